@@ -8,7 +8,8 @@
 #                                    the clang, sanitizer and fuzz builds and the
 #                                    package check need: GoogleTest, Google
 #                                    Benchmark, clang with its fuzzer runtime,
-#                                    dpkg-dev, lintian, man-db, groff and GNU parallel
+#                                    dpkg-dev, lintian, man-db, groff, GNU parallel
+#                                    and clang-format 14 (the layout check)
 #   bash .ci/install-deps.sh windows the build tools, and what the Windows build (the
 #                                    windows preset) needs: the MinGW-w64 cross
 #                                    compiler (g++-mingw-w64-x86-64-posix),
@@ -58,6 +59,9 @@ if [ "$part" = test ]; then
   # The README's GNU parallel example (moreutils has a parallel of its own).
   { command -v parallel >/dev/null && parallel --version 2>/dev/null | grep -q 'GNU parallel'; } ||
     need+=(parallel)
+  # The layout of the sources: one version of clang-format, so that its output
+  # does not change with the machine.
+  command -v clang-format-14 >/dev/null || need+=(clang-format-14)
 fi
 
 if [ "$part" = windows ]; then

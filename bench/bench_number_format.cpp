@@ -43,9 +43,7 @@ struct ValueSets {
 ValueSets make_values() {
   std::mt19937_64 random(20261211);
   const auto unit = [&random] { return static_cast<double>(random() >> 11) * 0x1.0p-53; };
-  const auto log_uniform = [&unit](double low, double high) {
-    return low * std::exp(unit() * std::log(high / low));
-  };
+  const auto log_uniform = [&unit](double low, double high) { return low * std::exp(unit() * std::log(high / low)); };
   const double scales[] = {1.0, 10.0, 100.0, 1000.0};
   ValueSets sets;
   for (std::size_t i = 0; i < kValues; ++i) {
@@ -89,12 +87,10 @@ void BM_ratio(benchmark::State& state) {
   double exact = 0;
   double reference = 0;
   for (auto _ : state) {
-    fast += seconds_over(v, [](double value, char* out) {
-      benchmark::DoNotOptimize(floveran::format_general(value, 7, out));
-    });
-    exact += seconds_over(v, [](double value, char* out) {
-      benchmark::DoNotOptimize(floveran::format_general_exact(value, 7, out));
-    });
+    fast += seconds_over(
+        v, [](double value, char* out) { benchmark::DoNotOptimize(floveran::format_general(value, 7, out)); });
+    exact += seconds_over(
+        v, [](double value, char* out) { benchmark::DoNotOptimize(floveran::format_general_exact(value, 7, out)); });
     reference += seconds_over(v, [](double value, char* out) {
       benchmark::DoNotOptimize(std::snprintf(out, floveran::kFormatCapacity, "%.7g", value));
     });

@@ -87,16 +87,16 @@ double normal(Random& r) {
 double exponential(Random& r, double mean) { return -mean * std::log(1.0 - uniform(r)); }
 
 struct Gauge {
-  std::int64_t area_tenths = 0;  // the area as written, in 0.1 km2
-  double mean_discharge = 0.0;   // m3/s
-  double season_amplitude = 0.0; // of log discharge
-  double season_peak_day = 0.0;  // day of year of the seasonal maximum
-  double noise_phi = 0.0;        // AR(1) coefficient per time step
-  double noise_innovation = 0.0; // standard deviation of the innovations
-  double event_chance = 0.0;     // probability of a flood event per time step
-  double event_decay = 0.0;      // factor per time step of the event flow
-  double noise = 0.0;            // state: AR(1) term of log discharge
-  double event = 0.0;            // state: relative event flow on top of the base
+  std::int64_t area_tenths = 0;   // the area as written, in 0.1 km2
+  double mean_discharge = 0.0;    // m3/s
+  double season_amplitude = 0.0;  // of log discharge
+  double season_peak_day = 0.0;   // day of year of the seasonal maximum
+  double noise_phi = 0.0;         // AR(1) coefficient per time step
+  double noise_innovation = 0.0;  // standard deviation of the innovations
+  double event_chance = 0.0;      // probability of a flood event per time step
+  double event_decay = 0.0;       // factor per time step of the event flow
+  double noise = 0.0;             // state: AR(1) term of log discharge
+  double event = 0.0;             // state: relative event flow on top of the base
 };
 
 Gauge make_gauge(Random& r, double steps_per_day) {

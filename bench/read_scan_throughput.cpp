@@ -30,8 +30,8 @@
 #include <vector>
 
 #include "run/numbers/scan.h"
-#include "table/fields.h"
 #include "run/streams/text_input.h"
+#include "table/fields.h"
 
 namespace {
 
@@ -161,8 +161,8 @@ int main(int argc, char** argv) {
   const int columns = count_area_fields(path);
 
   const char* tmpdir = std::getenv("TMPDIR");
-  std::string copy_path = std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") +
-                          "/read_scan_copy_XXXXXX";
+  std::string copy_path =
+      std::string(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp") + "/read_scan_copy_XXXXXX";
   const int copy_fd = ::mkstemp(copy_path.data());
   if (copy_fd < 0) fail("cannot create a temporary file");
 
@@ -192,10 +192,9 @@ int main(int argc, char** argv) {
   ::close(copy_fd);
   ::unlink(copy_path.c_str());
 
-  std::printf("table %s: %.0f bytes, %llu lines, %d columns, %llu records, %llu values (%llu missing)\n",
-              path, bytes, static_cast<unsigned long long>(lines), columns,
-              static_cast<unsigned long long>(counts.records), static_cast<unsigned long long>(counts.values),
-              static_cast<unsigned long long>(counts.missing));
+  std::printf("table %s: %.0f bytes, %llu lines, %d columns, %llu records, %llu values (%llu missing)\n", path, bytes,
+              static_cast<unsigned long long>(lines), columns, static_cast<unsigned long long>(counts.records),
+              static_cast<unsigned long long>(counts.values), static_cast<unsigned long long>(counts.missing));
   std::printf("checksum of the values read: %.17g\n", counts.sum);
   std::printf("median of %d runs; MB = 10^6 bytes of input\n", repeats);
   std::printf("%-8s %12s %10s %12s %14s\n", "pass", "time_ms", "MB/s", "x read()", "ns/value");

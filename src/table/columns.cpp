@@ -57,10 +57,10 @@ std::int64_t count_tokens(std::string_view text) {
 int count_fields(std::string_view working, std::string& last_token, std::int64_t* fields_left_out) {
   const std::string_view whole = working;
   std::int64_t count = 0;
-  std::int64_t distinct = 0;       // tokens counted, each once
-  std::string_view token;          // the token found last, pointing into `working`
-  std::int32_t token_value = 0;    // atoi of it
-  std::string_view current;        // the token of this round, empty when none
+  std::int64_t distinct = 0;     // tokens counted, each once
+  std::string_view token;        // the token found last, pointing into `working`
+  std::int32_t token_value = 0;  // atoi of it
+  std::string_view current;      // the token of this round, empty when none
   for (;;) {
     while (find_tab(working) == 0 && !working.empty()) {
       // Either a leading tab, or no tab at all: then every character goes.

@@ -16,8 +16,8 @@ struct ColumnCount {
   bool line_2_found = false;    // false: the input has no line 2
   bool area_line_read = false;  // false: line 2 is missing or has at most 12 characters
   std::int32_t count = 0;
-  std::string token;            // the field that ended the count; with a given count,
-                                // the remainder of line 2
+  std::string token;                 // the field that ended the count; with a given count,
+                                     // the remainder of line 2
   std::int64_t fields_left_out = 0;  // fields of line 2 that the count did not reach
 };
 

@@ -56,8 +56,7 @@ std::string_view file_failure_text(FileFailure failure) {
 }
 
 // "3, 5 to 7, 12": the zero columns as runs, the first kListedColumnRanges of them.
-std::string zero_column_list(const std::vector<double>& areas, std::int32_t column_count,
-                             std::int64_t& zeros) {
+std::string zero_column_list(const std::vector<double>& areas, std::int32_t column_count, std::int64_t& zeros) {
   std::string list;
   std::size_t runs = 0;
   zeros = 0;
@@ -136,8 +135,7 @@ void report_columns_left_out(Diagnostics& diagnostics, std::int32_t count, std::
                              std::int64_t fields_left_out) {
   std::string text = "line 2: counting stopped ";
   if (!token.empty()) {
-    text += "at " + quoted(token.substr(0, kShownTextBytes)) + ", which reads as 0, after " +
-            count_of(count, "column");
+    text += "at " + quoted(token.substr(0, kShownTextBytes)) + ", which reads as 0, after " + count_of(count, "column");
   } else {
     text += "after " + count_of(count, "column") + ", since the fields behind it are not separated by tabs";
   }
@@ -169,8 +167,8 @@ void report_record_read_on(Diagnostics& diagnostics, std::int64_t record_line, s
 void report_read_on_total(Diagnostics& diagnostics) {
   if (diagnostics.records_read_on <= kReadOnListed) return;
   report(diagnostics, std::to_string(diagnostics.records_read_on) +
-                          " records in all were read on into a later line; the first " +
-                          std::to_string(kReadOnListed) + " are listed above");
+                          " records in all were read on into a later line; the first " + std::to_string(kReadOnListed) +
+                          " are listed above");
 }
 
 void report_records_stopped(Diagnostics& diagnostics, const RecordStop& stop) {
@@ -191,8 +189,8 @@ void report_records_stopped(Diagnostics& diagnostics, const RecordStop& stop) {
   }
   text += "; " + count_of(stop.records_converted, "record") + " converted";
   if (stop.last_row_values >= 0) {
-    text += " (the last with " + std::to_string(stop.last_row_values) + " of " +
-            count_of(stop.column_count, "value") + ")";
+    text +=
+        " (the last with " + std::to_string(stop.last_row_values) + " of " + count_of(stop.column_count, "value") + ")";
   }
   text += ", " + count_of(stop.lines_not_converted, "line") + " not converted";
   report(diagnostics, text);
@@ -204,8 +202,8 @@ void report_file_failure(Diagnostics& diagnostics, FileFailure failure, std::str
 }
 
 void report_columns_too_many(Diagnostics& diagnostics, std::int32_t column_count) {
-  report(diagnostics, "cannot hold the areas of " + count_of(column_count, "column") +
-                          " in memory; is argument 4 right?");
+  report(diagnostics,
+         "cannot hold the areas of " + count_of(column_count, "column") + " in memory; is argument 4 right?");
 }
 
 }  // namespace floveran

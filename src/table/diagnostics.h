@@ -20,9 +20,9 @@
 namespace floveran {
 
 struct Diagnostics {
-  TextOutput errors;               // standard error
-  TextOutput* console = nullptr;   // flushed first, so that the two read in order
-                                   // where they go to the same place
+  TextOutput errors;                 // standard error
+  TextOutput* console = nullptr;     // flushed first, so that the two read in order
+                                     // where they go to the same place
   std::int64_t records_read_on = 0;  // records that ran over their line end
 };
 
@@ -44,7 +44,7 @@ std::string quoted(std::string_view bytes);
 struct ArgumentReading {
   int position = 0;
   std::string_view text;
-  double value = 0.0;           // what the text was read as
+  double value = 0.0;  // what the text was read as
   bool whole_number = true;
   bool timestep_replaced = false;
 };
@@ -74,8 +74,8 @@ void report_read_on_total(Diagnostics& diagnostics);
 enum class StopCause { not_a_date, not_a_number, end_inside_record, ctrl_z };
 struct RecordStop {
   StopCause cause = StopCause::not_a_date;
-  std::int64_t line = 0;            // where it stopped
-  std::string text;                 // found there (not for end_inside_record)
+  std::int64_t line = 0;  // where it stopped
+  std::string text;       // found there (not for end_inside_record)
   std::int64_t records_converted = 0;
   std::int32_t last_row_values = -1;  // values of the last row, written in part; -1: none
   std::int32_t column_count = 0;
@@ -87,10 +87,8 @@ void report_records_stopped(Diagnostics& diagnostics, const RecordStop& stop);
 enum class FileFailure { open_input, open_output, read_input, write_output };
 inline constexpr std::string_view kOutputIsInput = "the output is the input file";
 inline constexpr std::string_view kNoLine2 = "line 2 is missing";
-inline constexpr std::string_view kLine2HoldsNoFields =
-    "line 2 holds no fields (it has 12 characters or fewer)";
-void report_file_failure(Diagnostics& diagnostics, FileFailure failure, std::string_view name,
-                         std::string_view reason);
+inline constexpr std::string_view kLine2HoldsNoFields = "line 2 holds no fields (it has 12 characters or fewer)";
+void report_file_failure(Diagnostics& diagnostics, FileFailure failure, std::string_view name, std::string_view reason);
 void report_columns_too_many(Diagnostics& diagnostics, std::int32_t column_count);
 
 }  // namespace floveran

@@ -21,9 +21,8 @@ void skip_white_space(TextInput& in) {
 int scan_ints(TextInput& in, std::int32_t* values, int count, ScanEnd* failed) {
   for (int assigned = 0; assigned < count; ++assigned) {
     if (!item_close_ahead(in)) skip_white_space(in);
-    const ScanEnd scan = scan_input(in, [&](const char* first, const char* last) {
-      return scan_int(first, last, values[assigned]);
-    });
+    const ScanEnd scan =
+        scan_input(in, [&](const char* first, const char* last) { return scan_int(first, last, values[assigned]); });
     if (scan.result != 1) {
       if (failed != nullptr) *failed = scan;
       return scan.result < 0 && assigned == 0 ? -1 : assigned;

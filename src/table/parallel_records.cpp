@@ -73,28 +73,28 @@ struct Chunk {
   std::size_t capacity = 0;
   std::size_t size = 0;
   // What the worker made of it.
-  TextOutput output;              // kept in memory, as the output file gets it
-  TextOutput console;             // the same, for the console
+  TextOutput output;   // kept in memory, as the output file gets it
+  TextOutput console;  // the same, for the console
   bool clean = false;
   std::int64_t records = 0;
-  std::int64_t line_ends = 0;     // the LFs in it, when clean
-  std::vector<MarkPlace> marks;   // where its progress marks were shown
-  bool done = false;              // converted; under Workers::mutex
-  bool written = false;           // written to the run's output; under Workers::mutex
+  std::int64_t line_ends = 0;    // the LFs in it, when clean
+  std::vector<MarkPlace> marks;  // where its progress marks were shown
+  bool done = false;             // converted; under Workers::mutex
+  bool written = false;          // written to the run's output; under Workers::mutex
 };
 
 struct Workers {
   std::mutex mutex;
   std::condition_variable work_waiting;
   std::condition_variable chunk_written;
-  std::deque<Chunk*> waiting;     // cut, and not taken by a worker yet
+  std::deque<Chunk*> waiting;  // cut, and not taken by a worker yet
   // The chunks handed out and not written yet, in the input's order. The thread
   // that finds the first of them done writes it, and those done behind it, while
   // its output is still in its cache; one thread writes at a time.
   std::deque<Chunk*> unwritten;
-  bool writing = false;           // a thread is writing
-  bool writing_ended = false;     // at a chunk that is not clean, or a failed write
-  TextOutput* output = nullptr;   // the run's output and console
+  bool writing = false;          // a thread is writing
+  bool writing_ended = false;    // at a chunk that is not clean, or a failed write
+  TextOutput* output = nullptr;  // the run's output and console
   TextOutput* console = nullptr;
   bool stopping = false;
   std::vector<std::thread> threads;
@@ -181,8 +181,7 @@ void run_worker(Workers& workers, const RunSettings& settings, const std::vector
 }
 
 // As many as the system gives, up to `count`.
-void start_workers(Workers& workers, std::size_t count, const RunSettings& settings,
-                   const std::vector<double>& areas) {
+void start_workers(Workers& workers, std::size_t count, const RunSettings& settings, const std::vector<double>& areas) {
   try {
     while (workers.threads.size() < count) {
       workers.threads.emplace_back(run_worker, std::ref(workers), std::cref(settings), std::cref(areas));
@@ -345,9 +344,8 @@ void convert_records_in_parallel(RunState& state, const RunSettings& settings, R
   // Unless the threads were asked for, processors that other programs keep busy
   // (such as the other conversions of an xargs -P) are left to them: threads that
   // share a processor with other work make every conversion slower.
-  const int threads =
-      settings.threads_asked ? settings.threads
-                             : settings.threads - platform::processors_kept_busy(settings.threads - 1);
+  const int threads = settings.threads_asked ? settings.threads
+                                             : settings.threads - platform::processors_kept_busy(settings.threads - 1);
   if (threads < 2) return;  // the run's own loop does it all
   Workers workers;
   workers.output = &state.output;

@@ -209,15 +209,13 @@ void write_batch(TextOutput& out, const double* values, const bool* scanned, con
   RecordStop& stop = tally.stop;
   stop.line = std::clamp<std::int64_t>(stop.line, 1, std::max<std::int64_t>(rest.lines, 1));
   if (tally.record_line != 0 && std::min(tally.last_line, rest.lines) > tally.record_line) {
-    report_record_read_on(diagnostics, tally.record_line, std::min(tally.last_line, rest.lines),
-                          settings.column_count);
+    report_record_read_on(diagnostics, tally.record_line, std::min(tally.last_line, rest.lines), settings.column_count);
   }
   report_read_on_total(diagnostics);
   stop.records_converted = tally.records;
   stop.column_count = settings.column_count;
   // A row written in part used its stop line; otherwise that line is not converted.
-  stop.lines_not_converted =
-      std::max<std::int64_t>(0, rest.lines - stop.line + (stop.last_row_values < 0 ? 1 : 0));
+  stop.lines_not_converted = std::max<std::int64_t>(0, rest.lines - stop.line + (stop.last_row_values < 0 ? 1 : 0));
   report_records_stopped(diagnostics, stop);
 }
 

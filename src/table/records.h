@@ -39,8 +39,8 @@ struct RecordStreams {
 
 // What the loop found on its way, reported when it ends.
 struct RecordTally {
-  std::int64_t records = 0;        // rows written, in full or in part
-  bool stopped = false;            // a scan failed: `stop` says where
+  std::int64_t records = 0;  // rows written, in full or in part
+  bool stopped = false;      // a scan failed: `stop` says where
   RecordStop stop;
   std::int32_t unread_values = 0;  // of the record in which a value failed, ...
   std::int64_t record_line = 0;    // ... the line it began on ...

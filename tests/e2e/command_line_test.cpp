@@ -46,8 +46,8 @@ TEST_F(CommandLine, MissingInputEndsWithStatus2AndLeavesTheOutputAlone) {
   const ToolRun run = run_tool(dir, {"missing.txt", "out.txt"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.console, crlf(kBanner + "error opening file missing.txt\n"));
-  EXPECT_TRUE(has_system_reason(run.errors, "floveran: cannot open the input \"missing.txt\": ",
-                                "No such file or directory"));
+  EXPECT_TRUE(
+      has_system_reason(run.errors, "floveran: cannot open the input \"missing.txt\": ", "No such file or directory"));
   EXPECT_EQ(read_file(dir.file("out.txt")), "keep me\n");
 }
 
@@ -68,18 +68,17 @@ TEST_F(CommandLine, InputNameAloneOpensTheInputThenPrintsUsage) {
   run = run_tool(dir, {"missing.txt"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.console, crlf(kBanner + "error opening file missing.txt\n"));
-  EXPECT_TRUE(has_system_reason(run.errors, "floveran: cannot open the input \"missing.txt\": ",
-                                "No such file or directory"));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1)
-      << "only the input may exist";
+  EXPECT_TRUE(
+      has_system_reason(run.errors, "floveran: cannot open the input \"missing.txt\": ", "No such file or directory"));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1) << "only the input may exist";
 }
 
 TEST_F(CommandLine, OutputInAMissingFolderEndsWithStatus3) {
   const ToolRun run = run_tool(dir, {"in.txt", "no/such/folder/out.txt"});
   EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.console, crlf(kBanner + "error opening file no/such/folder/out.txt\n"));
-  EXPECT_TRUE(has_system_reason(run.errors, "floveran: cannot open the output \"no/such/folder/out.txt\": ",
-                                "No such file or directory"));
+  EXPECT_TRUE(has_system_reason(
+      run.errors, "floveran: cannot open the output \"no/such/folder/out.txt\": ", "No such file or directory"));
   expect_input_unchanged();
   EXPECT_EQ(folder_contents(dir.path), std::vector<std::string>{"in.txt"});
 }
@@ -95,8 +94,8 @@ TEST_F(CommandLine, OutputThatIsTheInputIsRefusedBeforeAnythingIsTruncated) {
     const ToolRun run = run_tool(dir, {"in.txt", output});
     EXPECT_EQ(run.status, 3) << output;
     EXPECT_EQ(run.console, crlf(kBanner + "error opening file " + output + "\n")) << output;
-    EXPECT_EQ(run.errors, "floveran: cannot open the output \"" + shown_name(output) +
-                              "\": the output is the input file\n");
+    EXPECT_EQ(run.errors,
+              "floveran: cannot open the output \"" + shown_name(output) + "\": the output is the input file\n");
     expect_input_unchanged();
     EXPECT_EQ(folder_contents(dir.path), (std::vector<std::string>{"hardlink.txt", "in.txt"})) << output;
   }
@@ -133,8 +132,8 @@ TEST_F(CommandLine, OutputWhoseReaderGoesAwayIsAWriteErrorWithStatus3) {
   write_file(dir.file("in.txt"), table);
   HANDLE reader = INVALID_HANDLE_VALUE;
   const std::string pipe_name = "\\\\.\\pipe\\floveran-test-output-" + std::to_string(::GetCurrentProcessId());
-  reader = ::CreateNamedPipeW(path_from_utf8(pipe_name).c_str(), PIPE_ACCESS_INBOUND,
-                              PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
+  reader = ::CreateNamedPipeW(path_from_utf8(pipe_name).c_str(), PIPE_ACCESS_INBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1,
+                              4096, 4096, 0, nullptr);
   ASSERT_NE(reader, INVALID_HANDLE_VALUE);
   std::thread takes_a_little([reader] {
     const BOOL connected = ::ConnectNamedPipe(reader, nullptr);
@@ -273,8 +272,8 @@ TEST_F(CommandLine, OnlyAMethodReadAsOneConvertsIntoMillimetres) {
     const ToolRun run = run_tool(dir, {"in.txt", "out.txt", "5", "2", "1", c.method});
     EXPECT_EQ(run.status, 0);
     const std::string out = read_file(dir.file("out.txt"));
-    EXPECT_NE(out.find(std::string("2000\t1\t1\t1\t") + c.first_value + "\t"), std::string::npos)
-        << c.method << "\n" << out;
+    EXPECT_NE(out.find(std::string("2000\t1\t1\t1\t") + c.first_value + "\t"), std::string::npos) << c.method << "\n"
+                                                                                                  << out;
     EXPECT_EQ(run.errors, c.errors);
   }
 }
@@ -315,8 +314,8 @@ TEST_F(CommandLine, PipeAsInputConvertsLikeAFile) {
   expected.replace(21, 6, "/dev/stdin");
   EXPECT_EQ(read_file(dir.file("out.txt")), expected);
 
-  const std::string command = "cd '" + dir.name() + "' && cat in.txt | '" +
-                              FLOVERAN_BINARY + "' /dev/stdin piped.txt > /dev/null";
+  const std::string command =
+      "cd '" + dir.name() + "' && cat in.txt | '" + FLOVERAN_BINARY + "' /dev/stdin piped.txt > /dev/null";
   ASSERT_EQ(std::system(command.c_str()), 0);
   EXPECT_EQ(read_file(dir.file("piped.txt")), expected);
 #endif
@@ -338,8 +337,8 @@ TEST_F(CommandLine, ArgumentsArriveAsGiven) {
     const ToolRun run = run_tool(dir, {c.input, "out.txt"});
     EXPECT_EQ(run.status, 2) << c.input;
     EXPECT_EQ(run.console, crlf(kBanner + "error opening file " + c.input + "\n")) << c.input;
-    EXPECT_TRUE(has_system_reason(run.errors, "floveran: cannot open the input \"" + c.shown + "\": ",
-                                  "No such file or directory"));
+    EXPECT_TRUE(has_system_reason(
+        run.errors, "floveran: cannot open the input \"" + c.shown + "\": ", "No such file or directory"));
   }
 }
 
@@ -348,9 +347,11 @@ TEST_F(CommandLine, ArgumentsArriveAsGiven) {
 // and come back as the same UTF-8 bytes in the title line and on the console; on
 // standard error, which holds printable ASCII only, as those bytes written \xHH.
 TEST_F(CommandLine, NamesWithLettersBeyondAsciiOpenAndPrintInUtf8) {
-  const std::string input = "Abfl\xc3\xbcsse_\xc3\xa4\xc3\xb8\xc3\x9f.txt";    // Abflüsse_äøß.txt
-  const std::string output = "Spende_\xc3\xb8\xc3\x9f\xc3\xa4.txt";               // Spende_øßä.txt
-  const std::string folder = "Gro\xc3\x9f" "e \xc3\x98re";                           // "Große Øre"
+  const std::string input = "Abfl\xc3\xbcsse_\xc3\xa4\xc3\xb8\xc3\x9f.txt";  // Abflüsse_äøß.txt
+  const std::string output = "Spende_\xc3\xb8\xc3\x9f\xc3\xa4.txt";          // Spende_øßä.txt
+  const std::string folder =
+      "Gro\xc3\x9f"
+      "e \xc3\x98re";  // "Große Øre"
   std::filesystem::create_directory(path_from_utf8(dir.file(folder)));
   write_file(dir.file(folder + "/" + input), kSmallTable);
   const ToolRun run = run_tool(dir, {folder + "/" + input, folder + "/" + output});
@@ -363,8 +364,8 @@ TEST_F(CommandLine, NamesWithLettersBeyondAsciiOpenAndPrintInUtf8) {
   const ToolRun missing = run_tool(dir, {"fehlt_\xc3\xa4.txt", output});
   EXPECT_EQ(missing.status, 2);
   EXPECT_EQ(missing.console, crlf(kBanner + "error opening file fehlt_\xc3\xa4.txt\n"));
-  EXPECT_TRUE(has_system_reason(missing.errors, "floveran: cannot open the input \"fehlt_\\xc3\\xa4.txt\": ",
-                                "No such file or directory"));
+  EXPECT_TRUE(has_system_reason(
+      missing.errors, "floveran: cannot open the input \"fehlt_\\xc3\\xa4.txt\": ", "No such file or directory"));
   const ToolRun unwritable = run_tool(dir, {folder + "/" + input, "nirgends_\xc3\xb8/" + output});
   EXPECT_EQ(unwritable.status, 3);
   EXPECT_EQ(unwritable.console, crlf(kBanner + "error opening file nirgends_\xc3\xb8/" + output + "\n"));

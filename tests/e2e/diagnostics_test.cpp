@@ -35,12 +35,10 @@ struct TableCase {
 // The record loop stops, or reads a record on into the next line.
 TEST(Diagnostics, RecordsAsSpreadsheetsAndDownloadsLeaveThem) {
   const TableCase cases[] = {
-      {"clean", kRecord1 + kRecord2 + kRecord3,
-       kRow1 + kRow2 + "2024\t1\t1\t3\t1.08\t1.08\t1.08\n", ""},
+      {"clean", kRecord1 + kRecord2 + kRecord3, kRow1 + kRow2 + "2024\t1\t1\t3\t1.08\t1.08\t1.08\n", ""},
       // The empty cell takes its value from the year of the next line, whose record
       // is lost.
-      {"empty_cell", kRecord1 + "2024\t1\t1\t2\t20\t\t5\n" + kRecord3,
-       kRow1 + "2024\t1\t1\t2\t0.72\t0.36\t291.456\n",
+      {"empty_cell", kRecord1 + "2024\t1\t1\t2\t20\t\t5\n" + kRecord3, kRow1 + "2024\t1\t1\t2\t0.72\t0.36\t291.456\n",
        "floveran: line 7: fewer values than columns (3); the record was read on into line 8\n"},
       {"na", kRecord1 + "2024\t1\t1\t2\tNA\t10\t5\n" + kRecord3, kRow1 + "2024\t1\t1\t2\n",
        "floveran: line 7: stopped at \"NA\\t10\\t5\", which is not a number; 2 records converted "
@@ -48,8 +46,7 @@ TEST(Diagnostics, RecordsAsSpreadsheetsAndDownloadsLeaveThem) {
       {"nan", kRecord1 + "2024\t1\t1\t2\t20\tNaN\t5\n" + kRecord3, kRow1 + "2024\t1\t1\t2\t0.72\n",
        "floveran: line 7: stopped at \"NaN\\t5\", which is not a number; 2 records converted "
        "(the last with 1 of 3 values), 1 line not converted\n"},
-      {"decimal_comma", kRecord1 + "2024\t1\t1\t2\t20\t10,5\t5\n" + kRecord3,
-       kRow1 + "2024\t1\t1\t2\t0.72\t0.72\n",
+      {"decimal_comma", kRecord1 + "2024\t1\t1\t2\t20\t10,5\t5\n" + kRecord3, kRow1 + "2024\t1\t1\t2\t0.72\t0.72\n",
        "floveran: line 7: stopped at \",5\\t5\", which is not a number; 2 records converted "
        "(the last with 2 of 3 values), 1 line not converted\n"},
       {"sum_line", kRecord1 + kRecord2 + "sum\t30\t15\t7.5\n", kRow1 + kRow2,
@@ -110,8 +107,7 @@ TEST(Diagnostics, TheFirstTenRecordsReadOnAreListedThenTheTotal) {
     rows += "2024\t1\t1\t" + hour + "\t0.36\t0.36\t291.456\n";
     if (i < 10) {
       errors += "floveran: line " + std::to_string(6 + 2 * i) +
-                ": fewer values than columns (3); the record was read on into line " +
-                std::to_string(7 + 2 * i) + "\n";
+                ": fewer values than columns (3); the record was read on into line " + std::to_string(7 + 2 * i) + "\n";
     }
   }
   errors += "floveran: 12 records in all were read on into a later line; the first 10 are listed above\n";
@@ -129,8 +125,7 @@ TEST(Diagnostics, AppearWhileTheInputIsStillComing) {
   TempDir dir;
   StreamingRun run = start_streaming_run(dir, kStandardError);
   ASSERT_TRUE(feed(run, kHeader + "2024\t1\t1\t1\t10\t5\n2024\t1\t1\t2\t10\t5\n"));
-  const std::string told =
-      "floveran: line 6: fewer values than columns (3); the record was read on into line 7\n";
+  const std::string told = "floveran: line 6: fewer values than columns (3); the record was read on into line 7\n";
   read_until(run, [&](const std::string& errors) { return errors.size() >= told.size(); });
   EXPECT_EQ(run.seen, told);
   EXPECT_EQ(finish(run), 0);
@@ -160,13 +155,16 @@ TEST(Diagnostics, AreaLinesThatHideOrInventGauges) {
     std::string output;
     std::string errors;
   } cases[] = {
-      {"small_gauge_in_column_50_of_300", "T\n" + area_line + "\nh3\nh4\nh5\n" + record + "\n", {},
+      {"small_gauge_in_column_50_of_300",
+       "T\n" + area_line + "\nh3\nh4\nh5\n" + record + "\n",
+       {},
        "50 columns 0.8\n\nmonth 1/2024 .fertig..\n",
-       "specific_runoff_from_in.txt,_output_timestep:_1.00_h,_original:T\n" + area_row + "\nh3\nh4\nh5\n" +
-           row + "\n",
+       "specific_runoff_from_in.txt,_output_timestep:_1.00_h,_original:T\n" + area_row + "\nh3\nh4\nh5\n" + row + "\n",
        "floveran: line 2: counting stopped at \"0.8\", which reads as 0, after 50 columns; 250 more "
        "fields left out; if there are more gauges, give their number as the fourth and last argument\n"},
-      {"areas_separated_by_spaces", "T\nYY MM DD HH 100 50 25\nh3\nh4\nh5\n2024 1 1 1 10 5 2.5\n", {},
+      {"areas_separated_by_spaces",
+       "T\nYY MM DD HH 100 50 25\nh3\nh4\nh5\n2024 1 1 1 10 5 2.5\n",
+       {},
        "1 columns \n\nmonth 1/2024 .fertig..\n",
        "specific_runoff_from_in.txt,_output_timestep:_1.00_h,_original:T\nYY\tMM\tDD\tHH\t100.000\n"
        "h3\nh4\nh5\n2024\t1\t1\t1\t0.36\n",
@@ -175,25 +173,33 @@ TEST(Diagnostics, AreaLinesThatHideOrInventGauges) {
        "the fourth and last argument\n"},
       {"trailing_label_becomes_a_gauge",
        "T\nYY\tMM\tDD\tHH\t100\t50\ttotal\nh3\nh4\nh5\n2024\t1\t1\t1\t10\t5\t15\n2024\t1\t1\t2\t10\t5\t0\n",
-       {}, "3 columns total\n\nmonth 1/2024 .fertig..\n",
+       {},
+       "3 columns total\n\nmonth 1/2024 .fertig..\n",
        "specific_runoff_from_in.txt,_output_timestep:_1.00_h,_original:T\n"
        "YY\tMM\tDD\tHH\t100.000\t50.000\t0.000\nh3\nh4\nh5\n"
        "2024\t1\t1\t1\t0.36\t0.36\t1.#INF\n2024\t1\t1\t2\t0.36\t0.36\t-1.#IND\n",
        "floveran: area 0 for 1 column: 3 (not a number, or 0, on line 2); its values become 1.#INF, "
        "-1.#INF or -1.#IND\n"},
       // Told once, even without a record to convert; in method 2 they become 0.
-      {"zero_area_without_records", "T\nYY\tMM\tDD\tHH\t0\n\n\n\n", {"5", "0", "1", "2"},
+      {"zero_area_without_records",
+       "T\nYY\tMM\tDD\tHH\t0\n\n\n\n",
+       {"5", "0", "1", "2"},
        "1 columns 0\nfertig..\n",
        "specific_runoff_from_in.txt,_output_timestep:_1.00_h,_original:T\n"
        "YY\tMM\tDD\tHH\t0.000\n\n\n\n",
        "floveran: area 0 for 1 column: 1 (not a number, or 0, on line 2); its values become 0 or -0\n"},
-      {"zero_areas_in_runs", "T\nYY\tMM\tDD\tHH\t0\t-\t7\t0.0\t9\t0\n\n\n\n", {"5", "6"},
+      {"zero_areas_in_runs",
+       "T\nYY\tMM\tDD\tHH\t0\t-\t7\t0.0\t9\t0\n\n\n\n",
+       {"5", "6"},
        "6 columns 0\t-\t7\t0.0\t9\t0\n\nfertig..\n",
        "specific_runoff_from_in.txt,_output_timestep:_1.00_h,_original:T\n"
        "YY\tMM\tDD\tHH\t0.000\t0.000\t7.000\t0.000\t9.000\t0.000\n\n\n\n",
        "floveran: area 0 for 4 columns: 1 to 2, 4, 6 (not a number, or 0, on line 2); their values "
        "become 1.#INF, -1.#INF or -1.#IND\n"},
-      {"head_rows_below_2_leave_every_area_0", kHeader + kRecord1, {"1"}, "3 columns \nfertig..\n",
+      {"head_rows_below_2_leave_every_area_0",
+       kHeader + kRecord1,
+       {"1"},
+       "3 columns \nfertig..\n",
        "specific_runoff_from_in.txt,_output_timestep:_1.00_h,_original:T\n",
        "floveran: area 0 for 3 columns: 1 to 3 (line 2 is not read with fewer than 2 head rows); their "
        "values become 1.#INF, -1.#INF or -1.#IND\n"
@@ -218,27 +224,32 @@ TEST(Diagnostics, ArgumentsThatAreNotWhollyNumbers) {
     std::vector<std::string> read_as;
     std::string errors;
   } cases[] = {
-      {{"5", "0", "15min"}, {"5", "0", "15"},
+      {{"5", "0", "15min"},
+       {"5", "0", "15"},
        "floveran: argument 5 (time step in hours) \"15min\" is not wholly a number; read as 15\n"},
-      {{"5", "0", "1d"}, {"5", "0", "1"},
+      {{"5", "0", "1d"},
+       {"5", "0", "1"},
        "floveran: argument 5 (time step in hours) \"1d\" is not wholly a number; read as 1\n"},
-      {{"5", "0", "0,25"}, {"5", "0", "1"},
+      {{"5", "0", "0,25"},
+       {"5", "0", "1"},
        "floveran: argument 5 (time step in hours) \"0,25\" is not wholly a number; read as 0, which is "
        "not above 0, so 1 is used\n"},
-      {{"5", "0", "0"}, {"5", "0", "1"},
-       "floveran: argument 5 (time step in hours) \"0\" is not above 0; 1 is used\n"},
-      {{"5", "0", "-0.5"}, {"5", "0", "1"},
+      {{"5", "0", "0"}, {"5", "0", "1"}, "floveran: argument 5 (time step in hours) \"0\" is not above 0; 1 is used\n"},
+      {{"5", "0", "-0.5"},
+       {"5", "0", "1"},
        "floveran: argument 5 (time step in hours) \"-0.5\" is not above 0; 1 is used\n"},
-      {{"5", "0", "1", "back"}, {"5", "0", "1", "2"},
+      {{"5", "0", "1", "back"},
+       {"5", "0", "1", "2"},
        "floveran: argument 6 (method) \"back\" is not wholly a number; read as 0, which converts mm per "
        "time step into m3/s\n"},
-      {{"5", "0", "1", "1st"}, {"5", "0", "1", "1"},
+      {{"5", "0", "1", "1st"},
+       {"5", "0", "1", "1"},
        "floveran: argument 6 (method) \"1st\" is not wholly a number; read as 1, which converts m3/s into "
        "mm per time step\n"},
-      {{"5h", "0", "0.25"}, {"5", "0", "0.25"},
+      {{"5h", "0", "0.25"},
+       {"5", "0", "0.25"},
        "floveran: argument 3 (head rows) \"5h\" is not wholly a number; read as 5\n"},
-      {{"5", "2.9"}, {"5", "2"},
-       "floveran: argument 4 (columns) \"2.9\" is not wholly a number; read as 2\n"},
+      {{"5", "2.9"}, {"5", "2"}, "floveran: argument 4 (columns) \"2.9\" is not wholly a number; read as 2\n"},
       // Written plainly, with blanks around them, and in every form atof reads whole.
       {{" 5 ", "3", "2.5e-1", "+1"}, {"5", "3", "0.25", "1"}, ""},
       {{"5", "0", "1D1"}, {"5", "0", "10"}, ""},
@@ -262,12 +273,9 @@ TEST(Diagnostics, HelpAndVersion) {
   for (const char* help : {"--help", "-h"}) {
     const ToolRun run = run_tool(dir, {help});
     EXPECT_EQ(run.status, 0) << help;
-    EXPECT_TRUE(run.console.starts_with(crlf(kBanner + "usage: floveran INPUT OUTPUT [HEAD_ROWS")))
-        << run.console;
-    for (const char* part : {"mm   = ((Q [m3/s] * 3.6) / A [km2]) * dt [h]",
-                             "m3/s = ((A [km2] / 3.6) * mm) / dt [h]",
-                             "TIMESTEP   time step in hours (default 1", "Exit status: 0 done",
-                             "man floveran"}) {
+    EXPECT_TRUE(run.console.starts_with(crlf(kBanner + "usage: floveran INPUT OUTPUT [HEAD_ROWS"))) << run.console;
+    for (const char* part : {"mm   = ((Q [m3/s] * 3.6) / A [km2]) * dt [h]", "m3/s = ((A [km2] / 3.6) * mm) / dt [h]",
+                             "TIMESTEP   time step in hours (default 1", "Exit status: 0 done", "man floveran"}) {
       EXPECT_NE(run.console.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(run.console.find('\n'), run.console.find("\r\n") + 1) << "CR LF line ends";
@@ -282,8 +290,8 @@ TEST(Diagnostics, HelpAndVersion) {
   const ToolRun named = run_tool(dir, {"--help", "out.txt"});
   EXPECT_EQ(named.status, 2);
   EXPECT_EQ(named.console, crlf(kBanner + "error opening file --help\n"));
-  EXPECT_TRUE(has_system_reason(named.errors, "floveran: cannot open the input \"--help\": ",
-                                "No such file or directory"));
+  EXPECT_TRUE(
+      has_system_reason(named.errors, "floveran: cannot open the input \"--help\": ", "No such file or directory"));
 }
 
 // The shipped examples and the four tables of the throughput benchmark, in small.

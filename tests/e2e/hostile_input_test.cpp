@@ -75,23 +75,30 @@ TEST(ControlBytes, CtrlZNulAndHighBytesInEveryPart) {
   } cases[] = {
       {"ctrl_z_in_a_record_ends_the_input",
        "T\n" + kAreaLine + header_rest + "2000 1 1 2 10 20\n2000 1 1 3 12.5\x1a 3.2\n2000 1 1 4 1 1\n",
-       kTitle + "T\n" + kAreaRow + header_rest + "2000\t1\t1\t2\t0.36\t1.44\n2000\t1\t1\t3\t0.45\n",
-       "2 columns \n",
+       kTitle + "T\n" + kAreaRow + header_rest + "2000\t1\t1\t2\t0.36\t1.44\n2000\t1\t1\t3\t0.45\n", "2 columns \n",
        "floveran: line 7: stopped at \"\\x1a 3.2\", a Ctrl-Z byte that ends the input; 2 records "
        "converted (the last with 1 of 2 values), 1 line not converted\n"},
       {"ctrl_z_in_the_area_line", "T\nYY\tMM\tDD\tHH\t100.0\x1a\t50.0\n" + header_rest,
        kTitle + "T\nYY\tMM\tDD\tHH\t100.000\n", "1 columns \n",
        "floveran: line 2: stopped at \"\\x1a\\t50.0\", a Ctrl-Z byte that ends the input; 0 records "
        "converted, 4 lines not converted\n"},
-      {"ctrl_z_in_a_header_line", "T\n" + kAreaLine + "h3\nh\x1a" "4\nh5\n2000 1 1 2 10 20\n",
+      {"ctrl_z_in_a_header_line",
+       "T\n" + kAreaLine +
+           "h3\nh\x1a"
+           "4\nh5\n2000 1 1 2 10 20\n",
        kTitle + "T\n" + kAreaRow + "h3\nh", "2 columns \n",
-       "floveran: line 4: stopped at \"\\x1a" "4\", a Ctrl-Z byte that ends the input; 0 records "
+       "floveran: line 4: stopped at \"\\x1a"
+       "4\", a Ctrl-Z byte that ends the input; 0 records "
        "converted, 3 lines not converted\n"},
       {"ctrl_z_as_the_first_byte", "\x1aT\n" + kAreaLine, "", "error reading a record\n",
        "floveran: cannot read the input \"in.txt\": line 2 is missing\n"},
       {"nul_in_the_title_is_copied", std::string("T\0itle\n", 7) + kAreaLine + header_rest,
        kTitle + std::string("T\0itle\n", 7) + kAreaRow + header_rest, "2 columns \n"},
-      {"nul_ends_the_area_line_text", std::string("T\nYY\tMM\tDD\tHH\t100.0\t\0" "50.0\n", 26) + header_rest,
+      {"nul_ends_the_area_line_text",
+       std::string("T\nYY\tMM\tDD\tHH\t100.0\t\0"
+                   "50.0\n",
+                   26) +
+           header_rest,
        kTitle + "T\nYY\tMM\tDD\tHH\t100.000\n" + header_rest, "1 columns \n"},
       {"nul_in_a_record_ends_the_loop",
        "T\n" + kAreaLine + header_rest + std::string("2000 1 1 2 10\0 20\n2000 1 1 3 1 1\n", 32),
@@ -101,12 +108,14 @@ TEST(ControlBytes, CtrlZNulAndHighBytesInEveryPart) {
       {"high_bytes_in_header_lines_are_copied", "T\xe9\n" + kAreaLine + "\xff\xfe\n\x80\nh5\n",
        kTitle + "T\xe9\n" + kAreaRow + "\xff\xfe\n\x80\nh5\n", "2 columns \n"},
       {"high_bytes_in_a_record_end_the_loop",
-       "T\n" + kAreaLine + header_rest + "2000 1 1 2 10 \xb5" "20\n2000 1 1 3 1 1\n",
+       "T\n" + kAreaLine + header_rest +
+           "2000 1 1 2 10 \xb5"
+           "20\n2000 1 1 3 1 1\n",
        kTitle + "T\n" + kAreaRow + header_rest + "2000\t1\t1\t2\t0.36\n", "2 columns \n",
-       "floveran: line 6: stopped at \"\\xb5" "20\", which is not a number; 1 record converted (the last "
+       "floveran: line 6: stopped at \"\\xb5"
+       "20\", which is not a number; 1 record converted (the last "
        "with 1 of 2 values), 1 line not converted\n"},
-      {"lone_cr_in_a_record_is_white_space",
-       "T\n" + kAreaLine + header_rest + "2000 1 1 2 10\r20\n",
+      {"lone_cr_in_a_record_is_white_space", "T\n" + kAreaLine + header_rest + "2000 1 1 2 10\r20\n",
        kTitle + "T\n" + kAreaRow + header_rest + "2000\t1\t1\t2\t0.36\t1.44\n", "2 columns \n"},
   };
   for (const auto& c : cases) {

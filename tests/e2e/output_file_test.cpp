@@ -55,8 +55,8 @@ std::string converted_header(const std::string& input_name) {
 BY_HANDLE_FILE_INFORMATION information_of(const std::string& path) {
   BY_HANDLE_FILE_INFORMATION information{};
   const HANDLE file = ::CreateFileW(path_from_utf8(path).c_str(), FILE_READ_ATTRIBUTES,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                    OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   EXPECT_NE(file, INVALID_HANDLE_VALUE) << path;
   if (file != INVALID_HANDLE_VALUE) {
     EXPECT_TRUE(::GetFileInformationByHandle(file, &information)) << path;
@@ -93,8 +93,7 @@ void expect_untouched(const FileState& before, const std::string& path, const st
   EXPECT_EQ(after.information.nFileIndexLow, before.information.nFileIndexLow) << label;
   EXPECT_EQ(after.information.nFileIndexHigh, before.information.nFileIndexHigh) << label;
   EXPECT_EQ(after.information.dwFileAttributes, before.information.dwFileAttributes) << label;
-  EXPECT_EQ(after.information.ftLastWriteTime.dwLowDateTime, before.information.ftLastWriteTime.dwLowDateTime)
-      << label;
+  EXPECT_EQ(after.information.ftLastWriteTime.dwLowDateTime, before.information.ftLastWriteTime.dwLowDateTime) << label;
   EXPECT_EQ(after.information.ftLastWriteTime.dwHighDateTime, before.information.ftLastWriteTime.dwHighDateTime)
       << label;
 }
@@ -347,17 +346,31 @@ TEST(OutputFile, FailedRunLeavesNoFileOrTheOldOneUntouched) {
     std::string input;  // a file name; in.txt holds `table`
     std::string table;
     std::vector<std::string> extra_arguments;
-    std::string console;  // after the banner; {input} stands for the input's name
-    std::string errors;   // the reason, or its frame when the system gives the rest
+    std::string console;      // after the banner; {input} stands for the input's name
+    std::string errors;       // the reason, or its frame when the system gives the rest
     std::string system_text;  // the system's text behind the frame on Linux, if any
   } cases[] = {
-      {"area_line_missing", "in.txt", "T\n", {}, "error reading a record\n",
-       "floveran: cannot read the input \"in.txt\": line 2 is missing\n", ""},
-      {"areas_too_many_to_hold", "in.txt", kSmallTable, {"5", "2147483647"},
+      {"area_line_missing",
+       "in.txt",
+       "T\n",
+       {},
+       "error reading a record\n",
+       "floveran: cannot read the input \"in.txt\": line 2 is missing\n",
+       ""},
+      {"areas_too_many_to_hold",
+       "in.txt",
+       kSmallTable,
+       {"5", "2147483647"},
        "2147483647 columns 100.0\t50.0\n\nnot enough memory for 2147483647 columns\n",
-       "floveran: cannot hold the areas of 2147483647 columns in memory; is argument 4 right?\n", ""},
-      {"read_error", kUnreadable, kSmallTable, {}, "error reading file {input}\n",
-       "floveran: cannot read the input \"{input}\": ", "Input/output error"},
+       "floveran: cannot hold the areas of 2147483647 columns in memory; is argument 4 right?\n",
+       ""},
+      {"read_error",
+       kUnreadable,
+       kSmallTable,
+       {},
+       "error reading file {input}\n",
+       "floveran: cannot read the input \"{input}\": ",
+       "Input/output error"},
   };
   for (const auto& c : cases) {
     for (const bool old_output : {false, true}) {
@@ -436,34 +449,32 @@ TEST(OutputFile, FullFileSystemLeavesTheOldOutputAsItWas) {
     const char* name;
     int records;
     bool full_before;  // a file fills the file system before the run
-  } cases[] = {{"fills_up_in_the_middle", kManyRecords, false},
-               {"full_before_the_run", 3, true}};
+  } cases[] = {{"fills_up_in_the_middle", kManyRecords, false}, {"full_before_the_run", 3, true}};
   for (const auto& c : cases) {
     for (const bool old_output : {false, true}) {
       const std::string label = std::string(c.name) + (old_output ? " over an old output" : "");
       TempDir dir;
       write_file(dir.file("in.txt"), kHeader + repeated(kRecord, c.records));
       std::filesystem::create_directory(dir.file("small"));
-      const int status = run_with_private_mounts(
-          dir, std::string("set -u\n"
-                           "mount -t tmpfs -o size=512k floveran-test small || exit 97\n") +
-                   (old_output ? "printf 'old table, to be kept\\r\\n' > small/out.txt\n"
-                                 "chmod 640 small/out.txt\n"
-                               : "") +
-                   (c.full_before ? "cat /dev/zero > small/fill 2> /dev/null\n" : "") +
-                   "cd small\n"
-                   "\"$FLOVERAN\" ../in.txt out.txt > ../console.txt 2> ../errors.txt\n"
-                   "echo $? > ../status.txt\n"
-                   "ls -A > ../listing.txt\n"
-                   "if [ -e out.txt ]; then cp -p out.txt ../after.txt; fi\n");
+      const int status =
+          run_with_private_mounts(dir, std::string("set -u\n"
+                                                   "mount -t tmpfs -o size=512k floveran-test small || exit 97\n") +
+                                           (old_output ? "printf 'old table, to be kept\\r\\n' > small/out.txt\n"
+                                                         "chmod 640 small/out.txt\n"
+                                                       : "") +
+                                           (c.full_before ? "cat /dev/zero > small/fill 2> /dev/null\n" : "") +
+                                           "cd small\n"
+                                           "\"$FLOVERAN\" ../in.txt out.txt > ../console.txt 2> ../errors.txt\n"
+                                           "echo $? > ../status.txt\n"
+                                           "ls -A > ../listing.txt\n"
+                                           "if [ -e out.txt ]; then cp -p out.txt ../after.txt; fi\n");
       if (status == -1 || status == 97) {
         GTEST_SKIP() << "no small file system to fill: neither `unshare -m` nor `unshare -m -U -r` "
                         "with a tmpfs mount works here";
       }
       ASSERT_EQ(status, 0) << label;
       EXPECT_EQ(read_file(dir.file("status.txt")), "3\n") << label;
-      EXPECT_EQ(read_file(dir.file("console.txt")),
-                crlf(kBanner + "2 columns \nerror writing file out.txt\n"))
+      EXPECT_EQ(read_file(dir.file("console.txt")), crlf(kBanner + "2 columns \nerror writing file out.txt\n"))
           << label;
       EXPECT_EQ(read_file(dir.file("errors.txt")),
                 "floveran: cannot write the output \"out.txt\": No space left on device\n")
@@ -566,8 +577,7 @@ TEST(OutputFile, InterruptsIgnoredAtTheStartStayIgnored) {
   EXPECT_EQ(ended.status, 0);
   EXPECT_EQ(ended.console, crlf(kBanner + "2 columns \nfertig..\n"));
   EXPECT_EQ(ended.errors, "");
-  EXPECT_TRUE(read_file(dir.file("out.txt")) ==
-              converted_header(run.input_name()) + repeated(kRow, kManyRecords + 1));
+  EXPECT_TRUE(read_file(dir.file("out.txt")) == converted_header(run.input_name()) + repeated(kRow, kManyRecords + 1));
   EXPECT_EQ(folder_contents(dir.path), (Names{"out.txt"}));
 }
 
@@ -584,9 +594,9 @@ TEST(OutputFile, ExistingOutputKeepsItsPermissionsAndANewOneFollowsTheUmask) {
     int umask;
     unsigned mode;
   } cases[] = {
-      {"old_0640", 0640, 022, 0640},  {"old_0604_under_umask_077", 0604, 077, 0604},
-      {"old_0755", 0755, 022, 0755},  {"old_0600", 0600, 022, 0600},
-      {"old_0666", 0666, 022, 0666},  {"new_under_umask_022", -1, 022, 0644},
+      {"old_0640", 0640, 022, 0640},          {"old_0604_under_umask_077", 0604, 077, 0604},
+      {"old_0755", 0755, 022, 0755},          {"old_0600", 0600, 022, 0600},
+      {"old_0666", 0666, 022, 0666},          {"new_under_umask_022", -1, 022, 0644},
       {"new_under_umask_027", -1, 027, 0640}, {"new_under_umask_0", -1, 0, 0666},
       {"new_under_umask_077", -1, 077, 0600},
   };
@@ -680,25 +690,24 @@ TEST(OutputFile, RightsOfTheUserDecideAtOpeningTime) {
     write_file(output, kOldTable);
     ASSERT_TRUE(::SetFileAttributesW(path_from_utf8(output).c_str(), c.old_attributes)) << c.name;
     const FileState before = state_of(output);
-    const HANDLE holder = c.held ? ::CreateFileW(path_from_utf8(output).c_str(), GENERIC_READ,
-                                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
-                                                 FILE_ATTRIBUTE_NORMAL, nullptr)
-                                 : INVALID_HANDLE_VALUE;
+    const HANDLE holder =
+        c.held ? ::CreateFileW(path_from_utf8(output).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)
+               : INVALID_HANDLE_VALUE;
     EXPECT_EQ(holder != INVALID_HANDLE_VALUE, c.held) << c.name;
     const ToolRun run = run_tool(dir, {"in.txt", "box/out.txt"});
     if (holder != INVALID_HANDLE_VALUE) ::CloseHandle(holder);
     EXPECT_EQ(run.status, c.status) << c.name;
     if (c.status == 3) {
       EXPECT_EQ(run.console, crlf(kBanner + "error opening file box/out.txt\n")) << c.name;
-      EXPECT_TRUE(has_system_reason(run.errors, "floveran: cannot open the output \"box/out.txt\": ", ""))
-          << c.name;
+      EXPECT_TRUE(has_system_reason(run.errors, "floveran: cannot open the output \"box/out.txt\": ", "")) << c.name;
     } else {
       EXPECT_EQ(run.console, kSmallTableConsole) << c.name;
     }
     if (c.written) {
       EXPECT_EQ(read_file(output), kSmallTableConverted) << c.name;
-      EXPECT_EQ(file_number(output), (std::uint64_t{before.information.nFileIndexHigh} << 32) |
-                                         before.information.nFileIndexLow)
+      EXPECT_EQ(file_number(output),
+                (std::uint64_t{before.information.nFileIndexHigh} << 32) | before.information.nFileIndexLow)
           << c.name << ": written in place";
     } else {
       expect_untouched(before, output, c.name);
@@ -721,8 +730,8 @@ TEST(OutputFile, RightsOfTheUserDecideAtOpeningTime) {
     bool owned_by_root;       // box and box/out.txt belong to root, not to the runner
     mode_t old_mode;
     int status;
-    bool written;  // the table is under box/out.txt
-    bool in_place; // the same file as before holds it
+    bool written;   // the table is under box/out.txt
+    bool in_place;  // the same file as before holds it
   } cases[] = {
       {"read_only_old_output", false, "755", true, false, 0444, 3, false, false},
       {"new_output_in_a_read_only_folder", false, "555", false, false, 0, 3, false, false},
@@ -786,19 +795,34 @@ TEST(OutputFile, SymbolicLinkStaysAndTheFileItLeadsToIsReplaced) {
     std::vector<std::pair<std::string, std::string>> links;  // name, text
     std::string output;
     bool old_target;
-    Names top;  // the test folder after the run
+    Names top;   // the test folder after the run
     Names data;  // the folder data after the run
   } cases[] = {
-      {"relative_link_into_a_folder", {{"out.txt", "data/real.txt"}}, "out.txt", true,
-       {"data", "in.txt", "out.txt"}, {"real.txt"}},
-      {"link_to_a_missing_file", {{"out.txt", "data/real.txt"}}, "out.txt", false,
-       {"data", "in.txt", "out.txt"}, kMissingFilesFollowed ? Names{"real.txt"} : Names{}},
-      {"chain_of_links", {{"out.txt", "hop.txt"}, {"hop.txt", "data/real.txt"}}, "out.txt", true,
-       {"data", "hop.txt", "in.txt", "out.txt"}, {"real.txt"}},
-      {"link_read_from_its_own_folder", {{"data/link.txt", "real.txt"}}, "data/link.txt", true,
-       {"data", "in.txt"}, {"link.txt", "real.txt"}},
-      {"absolute_link", {{"out.txt", "@/data/real.txt"}}, "out.txt", true,
-       {"data", "in.txt", "out.txt"}, {"real.txt"}},
+      {"relative_link_into_a_folder",
+       {{"out.txt", "data/real.txt"}},
+       "out.txt",
+       true,
+       {"data", "in.txt", "out.txt"},
+       {"real.txt"}},
+      {"link_to_a_missing_file",
+       {{"out.txt", "data/real.txt"}},
+       "out.txt",
+       false,
+       {"data", "in.txt", "out.txt"},
+       kMissingFilesFollowed ? Names{"real.txt"} : Names{}},
+      {"chain_of_links",
+       {{"out.txt", "hop.txt"}, {"hop.txt", "data/real.txt"}},
+       "out.txt",
+       true,
+       {"data", "hop.txt", "in.txt", "out.txt"},
+       {"real.txt"}},
+      {"link_read_from_its_own_folder",
+       {{"data/link.txt", "real.txt"}},
+       "data/link.txt",
+       true,
+       {"data", "in.txt"},
+       {"link.txt", "real.txt"}},
+      {"absolute_link", {{"out.txt", "@/data/real.txt"}}, "out.txt", true, {"data", "in.txt", "out.txt"}, {"real.txt"}},
   };
   for (const auto& c : cases) {
     for (const bool fails : {false, true}) {
@@ -861,8 +885,7 @@ TEST(OutputFile, OutputWithSeveralNamesIsWrittenInPlace) {
     std::string table;
     int status;
     std::string output;
-  } cases[] = {{"complete_run", kSmallTable, 0, kSmallTableConverted},
-               {"rejected_input_empties_it", "T\n", 2, ""}};
+  } cases[] = {{"complete_run", kSmallTable, 0, kSmallTableConverted}, {"rejected_input_empties_it", "T\n", 2, ""}};
   for (const auto& c : cases) {
     TempDir dir;
     write_file(dir.file("in.txt"), c.table);
@@ -897,8 +920,7 @@ TEST(OutputFile, InterruptOfAnOutputWrittenInPlaceSaysItIsIncomplete) {
   EXPECT_TRUE(run.interrupt(interrupt));
   const ToolRun ended = run.finish();
   EXPECT_EQ(ended.signal, ending_of(interrupt));
-  EXPECT_EQ(ended.errors,
-            "floveran: conversion interrupted, the table written to out.txt is incomplete\n");
+  EXPECT_EQ(ended.errors, "floveran: conversion interrupted, the table written to out.txt is incomplete\n");
   const std::string written = read_file(dir.file("other.txt"));
   EXPECT_GE(written.size(), 256u * 1024);
   EXPECT_TRUE(written.starts_with(converted_header(run.input_name()) + kRow));
@@ -915,13 +937,12 @@ TEST(OutputFile, FileMountedOnItsOwnIsWrittenInPlace) {
   write_file(dir.file("in.txt"), kSmallTable);
   write_file(dir.file("out.txt"), kOldTable);
   write_file(dir.file("mounted.txt"), "");
-  const int status = run_with_private_mounts(
-      dir,
-      "set -u\n"
-      "mount --bind out.txt mounted.txt || exit 97\n"
-      "\"$FLOVERAN\" in.txt mounted.txt > console.txt 2> errors.txt\n"
-      "echo $? > status.txt\n"
-      "ls -A > listing.txt\n");
+  const int status = run_with_private_mounts(dir,
+                                             "set -u\n"
+                                             "mount --bind out.txt mounted.txt || exit 97\n"
+                                             "\"$FLOVERAN\" in.txt mounted.txt > console.txt 2> errors.txt\n"
+                                             "echo $? > status.txt\n"
+                                             "ls -A > listing.txt\n");
   if (status == -1 || status == 97) {
     GTEST_SKIP() << "no private mount namespace with bind mounts here";
   }
@@ -973,8 +994,8 @@ TEST(OutputFile, PipesAFifoAndStandardOutputAreWrittenDirectly) {
   TempDir scripts;
   write_file(scripts.file("substitution.sh"),
              "\"$1\" in.txt >(cat > piped.txt) > /dev/null\nstatus=$?\nwait $!\nexit $status\n");
-  EXPECT_EQ(std::system(("cd '" + dir.path.string() + "' && bash '" + scripts.file("substitution.sh") +
-                         "' '" + FLOVERAN_BINARY + "'")
+  EXPECT_EQ(std::system(("cd '" + dir.path.string() + "' && bash '" + scripts.file("substitution.sh") + "' '" +
+                         FLOVERAN_BINARY + "'")
                             .c_str()),
             0);
   EXPECT_EQ(read_file(dir.file("piped.txt")), kSmallTableConverted);
@@ -1005,8 +1026,7 @@ TEST(OutputFile, PipesAFifoAndStandardOutputAreWrittenDirectly) {
   }
   ::close(console[0]);
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(shown, crlf(kBanner + "2 columns \n\nmonth 1/2000 .") + kSmallTableConverted +
-                       crlf("fertig..\n"));
+  EXPECT_EQ(shown, crlf(kBanner + "2 columns \n\nmonth 1/2000 .") + kSmallTableConverted + crlf("fertig..\n"));
 
   // A device.
   run = run_tool(dir, {"in.txt", "/dev/null"});

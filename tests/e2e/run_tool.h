@@ -61,13 +61,13 @@ struct ToolRun {
 
 struct ToolOptions {
   std::string stdin_file = kNullDevice;
-  SystemHandle stdin_handle = kNoHandle;   // when set, standard input comes from there (stdin_file unused)
-  SystemHandle stdout_handle = kNoHandle;  // when set, standard output goes there and is not captured
-  int umask = 022;                         // POSIX systems only
-  bool ignore_interrupts = false;  // started with interrupts ignored: SIGINT and SIGHUP, as by
-                                   // nohup; on Windows Ctrl-C, as for a new process group
-  bool unprivileged = false;       // run as user and group nobody when the tests run as root
-                                   // (POSIX systems only)
+  SystemHandle stdin_handle = kNoHandle;      // when set, standard input comes from there (stdin_file unused)
+  SystemHandle stdout_handle = kNoHandle;     // when set, standard output goes there and is not captured
+  int umask = 022;                            // POSIX systems only
+  bool ignore_interrupts = false;             // started with interrupts ignored: SIGINT and SIGHUP, as by
+                                              // nohup; on Windows Ctrl-C, as for a new process group
+  bool unprivileged = false;                  // run as user and group nobody when the tests run as root
+                                              // (POSIX systems only)
   std::vector<std::string> environment = {};  // NAME=VALUE settings added to the tool's environment
 };
 
@@ -104,8 +104,7 @@ inline std::string full_path(const std::string& name) {
 // start.
 inline HANDLE inheritable(HANDLE handle) {
   HANDLE copy = nullptr;
-  ::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(), &copy, 0, TRUE,
-                    DUPLICATE_SAME_ACCESS);
+  ::DuplicateHandle(::GetCurrentProcess(), handle, ::GetCurrentProcess(), &copy, 0, TRUE, DUPLICATE_SAME_ACCESS);
   return copy;
 }
 
@@ -185,10 +184,9 @@ inline int run_program(const std::string& program, const std::vector<std::string
 inline StartedTool start_tool(const TempDir& dir, const std::vector<std::string>& arguments,
                               const ToolOptions& options = {}) {
   StartedTool started{nullptr, 0, dir.file(".console"), dir.file(".errors"), options.stdout_handle == kNoHandle};
-  const HANDLE in = options.stdin_handle != kNoHandle ? options.stdin_handle
-                                                      : open_for_child(options.stdin_file, false);
-  const HANDLE out = started.console_captured ? open_for_child(started.console_file, true)
-                                              : options.stdout_handle;
+  const HANDLE in =
+      options.stdin_handle != kNoHandle ? options.stdin_handle : open_for_child(options.stdin_file, false);
+  const HANDLE out = started.console_captured ? open_for_child(started.console_file, true) : options.stdout_handle;
   const HANDLE errors = open_for_child(started.errors_file, true);
   if (in != INVALID_HANDLE_VALUE && out != INVALID_HANDLE_VALUE && errors != INVALID_HANDLE_VALUE) {
     // The child inherits the environment of this process: the settings are put in
@@ -202,9 +200,8 @@ inline StartedTool start_tool(const TempDir& dir, const std::vector<std::string>
       before.emplace_back(name, length > 0 && length < 32768 ? std::optional<std::wstring>(value) : std::nullopt);
       ::SetEnvironmentVariableW(name.c_str(), path_from_utf8(setting.substr(equals + 1)).wstring().c_str());
     }
-    const PROCESS_INFORMATION process =
-        start_program(FLOVERAN_BINARY, dir.name(), arguments, in, out, errors,
-                      options.ignore_interrupts ? CREATE_NEW_PROCESS_GROUP : 0);
+    const PROCESS_INFORMATION process = start_program(FLOVERAN_BINARY, dir.name(), arguments, in, out, errors,
+                                                      options.ignore_interrupts ? CREATE_NEW_PROCESS_GROUP : 0);
     started.process = process.hProcess;
     started.id = process.dwProcessId;
     for (auto it = before.rbegin(); it != before.rend(); ++it) {
@@ -247,14 +244,11 @@ inline StartedTool start_tool(const TempDir& dir, const std::vector<std::string>
   started.pid = ::fork();
   if (started.pid == 0) {
     if (::chdir(dir.path.c_str()) != 0) ::_exit(120);
-    const int in =
-        options.stdin_handle >= 0 ? options.stdin_handle : ::open(options.stdin_file.c_str(), O_RDONLY);
-    const int out = options.stdout_handle >= 0
-                        ? options.stdout_handle
-                        : ::open(console_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    const int in = options.stdin_handle >= 0 ? options.stdin_handle : ::open(options.stdin_file.c_str(), O_RDONLY);
+    const int out = options.stdout_handle >= 0 ? options.stdout_handle
+                                               : ::open(console_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     const int errors = ::open(errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (in < 0 || out < 0 || errors < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 ||
-        ::dup2(errors, 2) < 0) {
+    if (in < 0 || out < 0 || errors < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(errors, 2) < 0) {
       ::_exit(121);
     }
     ::umask(static_cast<mode_t>(options.umask));
@@ -334,7 +328,7 @@ struct StreamingRun {
   int to_tool = -1;    // the tool's standard input
   int from_tool = -1;  // the watched stream
 #endif
-  std::string seen;    // read from the watched stream so far
+  std::string seen;  // read from the watched stream so far
 };
 
 #ifdef _WIN32
@@ -348,8 +342,7 @@ inline StreamingRun start_streaming_run(const TempDir& dir, int watched) {
   const HANDLE in = open_for_child(kNullDevice, false);
   const PROCESS_INFORMATION process =
       start_program(FLOVERAN_BINARY, dir.name(), {run.to_tool->name(), "out.txt"}, in,
-                    watched == kStandardOutput ? write_end : dropped,
-                    watched == kStandardError ? write_end : dropped);
+                    watched == kStandardOutput ? write_end : dropped, watched == kStandardError ? write_end : dropped);
   for (HANDLE h : {write_end, dropped, in}) ::CloseHandle(h);
   run.process = process.hProcess;
   if (run.process != nullptr) run.to_tool->wait_for_reader();
@@ -398,8 +391,8 @@ inline StreamingRun start_streaming_run(const TempDir& dir, int watched) {
   run.child = ::fork();
   if (run.child == 0) {
     const int dropped = ::open("/dev/null", O_WRONLY);
-    if (::chdir(dir.path.c_str()) != 0 || dropped < 0 || ::dup2(input[0], 0) < 0 ||
-        ::dup2(dropped, 3 - watched) < 0 || ::dup2(output[1], watched) < 0) {
+    if (::chdir(dir.path.c_str()) != 0 || dropped < 0 || ::dup2(input[0], 0) < 0 || ::dup2(dropped, 3 - watched) < 0 ||
+        ::dup2(output[1], watched) < 0) {
       ::_exit(121);
     }
     ::close(input[1]);
@@ -535,8 +528,8 @@ inline Conversion convert(const std::string& table, const std::vector<std::strin
   EXPECT_TRUE(read_file(dir.file("in.txt")) == table) << "the input must stay as it was";
   const bool output_exists = std::filesystem::exists(dir.path / "out.txt");
   EXPECT_EQ(folder_contents(dir.path).size(), output_exists ? 2u : 1u) << "only in.txt and out.txt";
-  return {run.status, run.console.substr(std::min(banner.size(), run.console.size())),
-          read_file(dir.file("out.txt")), run.errors, output_exists};
+  return {run.status, run.console.substr(std::min(banner.size(), run.console.size())), read_file(dir.file("out.txt")),
+          run.errors, output_exists};
 }
 
 }  // namespace floveran::testing

@@ -77,7 +77,8 @@ Outcome run_through_pipe(const TempDir& dir, const std::string& input, const Thr
 #else
   std::string settings;
   for (const std::string& setting : thread_settings(threads)) settings += setting + " ";
-  const std::string command = "cd '" + dir.path.string() + "' && cat '" + input + "' | " + settings + "'" + FLOVERAN_BINARY +
+  const std::string command = "cd '" + dir.path.string() + "' && cat '" + input + "' | " + settings + "'" +
+                              FLOVERAN_BINARY +
                               "' /dev/stdin out.txt > pipe.console 2> pipe.errors; echo $? > pipe.status";
   EXPECT_EQ(std::system(command.c_str()), 0) << command;
   Outcome outcome{std::stoi(read_file(dir.file("pipe.status"))), read_file(dir.file("pipe.console")),
@@ -95,8 +96,8 @@ std::string first_difference(const std::string& expected, const std::string& act
   const std::size_t at = static_cast<std::size_t>(parting.first - expected.begin());
   const std::size_t from = at > 60 ? at - 60 : 0;
   return "sizes " + std::to_string(expected.size()) + " and " + std::to_string(actual.size()) +
-         ", first difference at byte " + std::to_string(at) + ":\n  one thread: \"" +
-         expected.substr(from, 120) + "\"\n  threads:    \"" + actual.substr(from, 120) + "\"";
+         ", first difference at byte " + std::to_string(at) + ":\n  one thread: \"" + expected.substr(from, 120) +
+         "\"\n  threads:    \"" + actual.substr(from, 120) + "\"";
 }
 
 void expect_same(const Outcome& one, const Outcome& many, const std::string& what) {
@@ -299,9 +300,8 @@ TEST(Threads, ColumnCountsAndTimeStepsOfTheCommandLine) {
   for (const auto& arguments : argument_sets) {
     const Outcome one = run_with(dir, "in.txt", {1, 0}, arguments);
     for (const Threads& threads : kTinyChunks) {
-      expect_same(one, run_with(dir, "in.txt", threads, arguments), "arguments " + arguments[0] + "... " +
-                                                                        std::to_string(arguments.size()) + ", " +
-                                                                        describe(threads));
+      expect_same(one, run_with(dir, "in.txt", threads, arguments),
+                  "arguments " + arguments[0] + "... " + std::to_string(arguments.size()) + ", " + describe(threads));
     }
   }
 }
@@ -320,8 +320,8 @@ TEST(Threads, PipeAsInput) {
     const Outcome one = run_through_pipe(dir, input, {1, 0});
     EXPECT_EQ(one.status, 0) << input;
     for (const Threads& threads : {Threads{2, 1}, Threads{3, 50}, Threads{8, 7}}) {
-      expect_same(one, run_through_pipe(dir, input, threads), std::string(input) + " through a pipe, " +
-                                                                  describe(threads));
+      expect_same(one, run_through_pipe(dir, input, threads),
+                  std::string(input) + " through a pipe, " + describe(threads));
     }
   }
 }
@@ -412,7 +412,8 @@ TEST_F(LargeTable, WriteThatFailsEndsAsOnOneThread) {
   const Outcome one = run_into_full({1, 0});
   EXPECT_EQ(one.status, 3);
   EXPECT_EQ(one.errors, "floveran: cannot write the output \"/dev/full\": No space left on device\n");
-  EXPECT_GT(std::count(one.console.begin(), one.console.end(), '.'), 10) << "marks of the records in front of the failed block";
+  EXPECT_GT(std::count(one.console.begin(), one.console.end(), '.'), 10)
+      << "marks of the records in front of the failed block";
   for (const Threads& threads : {Threads{2, 0}, Threads{3, 0}, Threads{8, 0}, Threads{2, 1}, Threads{3, 4096}}) {
     expect_same(one, run_into_full(threads), "into /dev/full, " + describe(threads));
   }

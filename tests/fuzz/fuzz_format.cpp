@@ -43,13 +43,12 @@ namespace {
 
 using floveran::kFormatCapacity;
 
-[[noreturn]] void fail(const char* what, double v, int param, std::string_view a,
-                       std::string_view b = {}) {
+[[noreturn]] void fail(const char* what, double v, int param, std::string_view a, std::string_view b = {}) {
   std::uint64_t bits = 0;
   std::memcpy(&bits, &v, sizeof bits);
-  std::fprintf(stderr, "fuzz_format: %s\nvalue %.17g (0x%016llx) parameter %d\n[%.*s]\n[%.*s]\n",
-               what, v, static_cast<unsigned long long>(bits), param, static_cast<int>(a.size()),
-               a.data(), static_cast<int>(b.size()), b.data());
+  std::fprintf(stderr, "fuzz_format: %s\nvalue %.17g (0x%016llx) parameter %d\n[%.*s]\n[%.*s]\n", what, v,
+               static_cast<unsigned long long>(bits), param, static_cast<int>(a.size()), a.data(),
+               static_cast<int>(b.size()), b.data());
   std::fflush(stderr);
   std::abort();
 }
@@ -146,13 +145,11 @@ ModelDigits model_round(ModelDigits d, int k) {
     if (d.digits[0] >= '5') return {d.negative, d.exponent + 1, "1"};
     return {d.negative, d.exponent, ""};
   }
-  const bool up =
-      k < static_cast<int>(d.digits.size()) && d.digits[static_cast<std::size_t>(k)] >= '5';
+  const bool up = k < static_cast<int>(d.digits.size()) && d.digits[static_cast<std::size_t>(k)] >= '5';
   d.digits.resize(static_cast<std::size_t>(k), '0');
   if (up) {
     int i = k - 1;
-    while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9')
-      d.digits[static_cast<std::size_t>(i--)] = '0';
+    while (i >= 0 && d.digits[static_cast<std::size_t>(i)] == '9') d.digits[static_cast<std::size_t>(i--)] = '0';
     if (i >= 0) {
       ++d.digits[static_cast<std::size_t>(i)];
     } else {
@@ -195,8 +192,7 @@ std::string model_fixed(const ModelDigits& d, int decimals) {
 std::string model_general(const ModelDigits& d, int precision) {
   const ModelDigits r = model_round(d, precision);
   const int x = r.exponent - 1;
-  if (x >= -4 && x < precision)
-    return without_trailing_zeros(model_lay_out_fixed(r, precision - 1 - x));
+  if (x >= -4 && x < precision) return without_trailing_zeros(model_lay_out_fixed(r, precision - 1 - x));
   std::string s = r.negative ? "-" : "";
   s += model_at(r, 0);
   s += '.';
@@ -220,42 +216,36 @@ void check_digit_string(double v, const ModelDigits& want) {
 }
 
 // |text - v| within `unit` / 2 of the last written digit, plus the 17-digit noise.
-void check_read_back(const std::string& text, double v, long double unit, const char* what,
-                     int param) {
+void check_read_back(const std::string& text, double v, long double unit, const char* what, int param) {
   if (!std::isfinite(v)) return;
   char* end = nullptr;
   const long double r = std::strtold(text.c_str(), &end);
   const long double a = static_cast<long double>(v);
   const long double tolerance = unit * 0.5L * (1 + 1e-9L) + std::fabs(a) * 1e-16L;
-  if (end != text.c_str() + text.size() || !(std::fabs(r - a) <= tolerance))
-    fail(what, v, param, text);
+  if (end != text.c_str() + text.size() || !(std::fabs(r - a) <= tolerance)) fail(what, v, param, text);
 }
 
 // format_fixed is the exact path itself: held against the model only.
 void check_fixed(double v, const ModelDigits& d, int decimals) {
   char* const fast = fast_buffer.get();
-  const std::string f =
-      written(fast, floveran::format_fixed(v, decimals, fast), "format_fixed", v, decimals);
+  const std::string f = written(fast, floveran::format_fixed(v, decimals, fast), "format_fixed", v, decimals);
   const std::string model = model_fixed(d, decimals);
   if (f != model) fail("format_fixed differs from the model", v, decimals, f, model);
-  check_read_back(f, v, std::pow(10.0L, -decimals), "format_fixed reads back too far off",
-                  decimals);
+  check_read_back(f, v, std::pow(10.0L, -decimals), "format_fixed reads back too far off", decimals);
 }
 
 void check_general(double v, const ModelDigits& d, int precision) {
   char* const fast = fast_buffer.get();
   char* const exact = exact_buffer.get();
-  const std::string g =
-      written(fast, floveran::format_general(v, precision, fast), "format_general", v, precision);
-  const std::string ge = written(exact, floveran::format_general_exact(v, precision, exact),
-                                 "format_general_exact", v, precision);
+  const std::string g = written(fast, floveran::format_general(v, precision, fast), "format_general", v, precision);
+  const std::string ge =
+      written(exact, floveran::format_general_exact(v, precision, exact), "format_general_exact", v, precision);
   if (g != ge) fail("format_general differs from format_general_exact", v, precision, g, ge);
   const std::string model = model_general(d, precision);
   if (ge != model) fail("format_general_exact differs from the model", v, precision, ge, model);
   // A unit of the last of `precision` digits: 10^(E - P), E the exponent of the
   // digit string, so that 10^(E-1) <= |v| (give or take the 17-digit rounding).
-  check_read_back(g, v, std::pow(10.0L, d.exponent - precision),
-                  "format_general reads back too far off", precision);
+  check_read_back(g, v, std::pow(10.0L, d.exponent - precision), "format_general reads back too far off", precision);
 }
 
 }  // namespace
@@ -275,9 +265,8 @@ void check_batches(const double* values, int count) {
         if (shapes[i] == 0) continue;
         char* const fast = fast_buffer.get();
         char* const exact = exact_buffer.get();
-        const std::string laid =
-            written(fast, floveran::put_general_pieces(heads[i], tails[i], shapes[i], fast), "put_general_pieces",
-                    values[i], precision);
+        const std::string laid = written(fast, floveran::put_general_pieces(heads[i], tails[i], shapes[i], fast),
+                                         "put_general_pieces", values[i], precision);
         const std::string ge = written(exact, floveran::format_general_exact(values[i], precision, exact),
                                        "format_general_exact", values[i], precision);
         if (laid != ge) fail(floveran::vector_level_name(level), values[i], precision, laid, ge);

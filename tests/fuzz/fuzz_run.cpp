@@ -165,8 +165,7 @@ void remove_folder() {
 const std::string& private_folder() {
   if (folder.empty()) {
     const char* tmp = std::getenv("TMPDIR");
-    std::string pattern =
-        std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/fuzz_run.XXXXXX";
+    std::string pattern = std::string(tmp != nullptr && *tmp != 0 ? tmp : "/tmp") + "/fuzz_run.XXXXXX";
     check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp failed");
     folder = pattern;
     std::atexit(remove_folder);
@@ -254,8 +253,7 @@ const char* const kTimeSteps[] = {"1",
                                   "nan",
                                   "7.000000000000000000000001",
                                   "1,5"};
-const char* const kMethods[] = {"1",  "2",  "0",  "1x",         "abc", "-1",
-                                " 1", "+1", "01", "4294967297", "3"};
+const char* const kMethods[] = {"1", "2", "0", "1x", "abc", "-1", " 1", "+1", "01", "4294967297", "3"};
 
 struct Outcome {
   int status = -1;  // exit status, or -1 when ended by a signal
@@ -374,15 +372,14 @@ std::vector<std::string> child_environment(bool check_leaks) {
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view v(*e);
-    if (v.starts_with("ASAN_OPTIONS=") || v.starts_with("UBSAN_OPTIONS=") ||
-        v.starts_with("LSAN_OPTIONS=") || v.starts_with("FLOVERAN_"))
+    if (v.starts_with("ASAN_OPTIONS=") || v.starts_with("UBSAN_OPTIONS=") || v.starts_with("LSAN_OPTIONS=") ||
+        v.starts_with("FLOVERAN_"))
       continue;
     env.emplace_back(v);
   }
   // A sanitizer report ends the child with a status the tool never uses.
-  env.emplace_back(
-      std::string("ASAN_OPTIONS=exitcode=86:abort_on_error=0:handle_abort=1:detect_leaks=") +
-      (check_leaks ? "1" : "0"));
+  env.emplace_back(std::string("ASAN_OPTIONS=exitcode=86:abort_on_error=0:handle_abort=1:detect_leaks=") +
+                   (check_leaks ? "1" : "0"));
   env.emplace_back("UBSAN_OPTIONS=exitcode=86:halt_on_error=1:print_stacktrace=1");
   env.emplace_back("LSAN_OPTIONS=exitcode=86");
   return env;
@@ -458,12 +455,11 @@ int second_line_accepted(std::string_view raw) {
   const std::string text = translated(raw);
   const std::size_t lf1 = text.find('\n');
   const std::size_t line1_length = lf1 == std::string::npos ? text.size() : lf1 + 1;
-  if (line1_length > 1999 || text.substr(0, line1_length).find('\0') != std::string::npos)
-    return -1;
+  if (line1_length > 1999 || text.substr(0, line1_length).find('\0') != std::string::npos) return -1;
   if (lf1 == std::string::npos || lf1 + 1 == text.size()) return 0;
   const std::size_t lf2 = text.find('\n', lf1 + 1);
-  const std::string_view line2 = std::string_view(text).substr(
-      lf1 + 1, lf2 == std::string::npos ? std::string::npos : lf2 - lf1);
+  const std::string_view line2 =
+      std::string_view(text).substr(lf1 + 1, lf2 == std::string::npos ? std::string::npos : lf2 - lf1);
   if (line2.size() > 1999 || line2.find('\0') != std::string_view::npos) return -1;
   return line2.size() > 12 ? 1 : 0;
 }
@@ -508,8 +504,7 @@ void feature(unsigned group, unsigned value) {
 
 std::size_t count_of(std::string_view text, std::string_view what) {
   std::size_t n = 0;
-  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1))
-    ++n;
+  for (std::size_t at = text.find(what); at != std::string_view::npos; at = text.find(what, at + 1)) ++n;
   return n;
 }
 
@@ -525,8 +520,7 @@ void record_features(const Outcome& o, std::size_t argument_count) {
     std::size_t begin = o.console.rfind('\n', columns_at);
     begin = begin == std::string::npos ? 0 : begin + 1;
     const long count = std::strtol(o.console.c_str() + begin, nullptr, 10);
-    feature(6, count <= 0 ? static_cast<unsigned>(count + 5)
-                          : 5 + log2_bucket(static_cast<std::size_t>(count)));
+    feature(6, count <= 0 ? static_cast<unsigned>(count + 5) : 5 + log2_bucket(static_cast<std::size_t>(count)));
   }
   feature(7, log2_bucket(count_of(o.output, "-9999")));
   feature(8, log2_bucket(count_of(o.output, "#")));
@@ -534,10 +528,10 @@ void record_features(const Outcome& o, std::size_t argument_count) {
   feature(10, log2_bucket(count_of(o.output, "\t-0\r") + count_of(o.output, "\t-0\t")));
   feature(11, log2_bucket(count_of(o.console, " head rows")));
   // Which diagnostics a run gave, one bit each.
-  const char* const kDiagnostics[] = {"is not wholly a number", "is not above 0", "counting stopped",
-                                      "area 0 for", "was read on into", "records in all",
-                                      "not a date", "which is not a number", "end of the input",
-                                      "Ctrl-Z", "cannot "};
+  const char* const kDiagnostics[] = {
+      "is not wholly a number", "is not above 0", "counting stopped", "area 0 for",
+      "was read on into",       "records in all", "not a date",       "which is not a number",
+      "end of the input",       "Ctrl-Z",         "cannot "};
   unsigned seen = 0;
   for (unsigned k = 0; k < sizeof kDiagnostics / sizeof *kDiagnostics; ++k) {
     if (o.errors.find(kDiagnostics[k]) != std::string::npos) seen |= 1u << k;
@@ -574,28 +568,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint32_t hash = 2166136261u;
   for (std::size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
   const Outcome o = run_tool(arguments, hash % 8 == 0);
-  std::string summary = "status " + std::to_string(o.status) + " signal " +
-                        std::to_string(o.signal) + "\nconsole:\n" + o.console.substr(0, 2000) +
-                        "\nstandard error:\n" + o.errors.substr(0, 6000);
+  std::string summary = "status " + std::to_string(o.status) + " signal " + std::to_string(o.signal) + "\nconsole:\n" +
+                        o.console.substr(0, 2000) + "\nstandard error:\n" + o.errors.substr(0, 6000);
 
   check(o.signal == 0, "the run ended by a signal", summary);
   check(only_diagnostics(o.errors), "standard error holds more than diagnostics lines", summary);
   check(o.status >= 0 && o.status <= 3, "exit status outside 0 to 3", summary);
-  const bool reason_given = o.errors.starts_with("floveran: cannot ") ||
-                            o.errors.find("\nfloveran: cannot ") != std::string::npos;
+  const bool reason_given =
+      o.errors.starts_with("floveran: cannot ") || o.errors.find("\nfloveran: cannot ") != std::string::npos;
   check(reason_given == (o.status == 2 || o.status == 3),
         "a reason on standard error not exactly behind status 2 and 3", summary);
   check(o.status != 1 || o.errors.empty(), "standard error behind status 1", summary);
   check(read_file(dir + "/in.txt") == table, "the input file was changed", summary);
   check(o.console.starts_with(kBanner), "the console does not start with the banner", summary);
-  check(o.console.ends_with(kDone) == (o.status == 0), "fertig.. and status 0 do not go together",
-        summary);
+  check(o.console.ends_with(kDone) == (o.status == 0), "fertig.. and status 0 do not go together", summary);
   check(every_lf_after_cr(o.output), "an LF of the output file without CR", summary);
   check(every_lf_after_cr(o.console), "an LF of the console without CR", summary);
-  check((o.status == 3) == output_is_input, "status 3 not exactly for an output that is the input",
-        summary);
-  check((o.status == 1) == (argument_count == 1), "status 1 not exactly for a lone input name",
-        summary);
+  check((o.status == 3) == output_is_input, "status 3 not exactly for an output that is the input", summary);
+  check((o.status == 1) == (argument_count == 1), "status 1 not exactly for a lone input name", summary);
   if (argument_count >= 2 && !output_is_input) {
     const int accepted = second_line_accepted(table);
     if (accepted >= 0) {
@@ -608,8 +598,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> listing = folder_names(dir);
   std::string names;
   for (const std::string& name : listing) names += name + " ";
-  check(listing == expected, "the folder does not hold exactly the files of the run",
-        summary + "\nfolder: " + names);
+  check(listing == expected, "the folder does not hold exactly the files of the run", summary + "\nfolder: " + names);
   record_features(o, argument_count);
 
   // Every lower vector level writes the same bytes (a level the machine lacks runs

@@ -530,11 +530,11 @@ struct PipeFeed {
 bool open_as_pipe(TextInput& in, std::string_view bytes, std::size_t block_size, PipeFeed& feed) {
   if (bytes.size() > 60000) return false;
   static unsigned count = 0;
-  const std::string name = "\\\\.\\pipe\\fuzz_scan-" + std::to_string(::GetCurrentProcessId()) + "-" +
-                           std::to_string(++count);
+  const std::string name =
+      "\\\\.\\pipe\\fuzz_scan-" + std::to_string(::GetCurrentProcessId()) + "-" + std::to_string(++count);
   const std::wstring wide(name.begin(), name.end());
-  feed.pipe = ::CreateNamedPipeW(wide.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536,
-                                 65536, 0, nullptr);
+  feed.pipe =
+      ::CreateNamedPipeW(wide.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 65536, 65536, 0, nullptr);
   check(feed.pipe != INVALID_HANDLE_VALUE, "CreateNamedPipeW failed");
   const bool ok = floveran::open_input(in, name, block_size) == 0;
   check(ok, "open_input of a pipe failed");
@@ -566,8 +566,7 @@ void put_in_memfd(std::string_view bytes) {
   check(::ftruncate(memfd, 0) == 0, "ftruncate failed");
   std::size_t done = 0;
   while (done < bytes.size()) {
-    const ssize_t n =
-        ::pwrite(memfd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
+    const ssize_t n = ::pwrite(memfd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
     check(n > 0, "pwrite failed");
     done += static_cast<std::size_t>(n);
   }
@@ -614,8 +613,7 @@ void check_text_functions(std::string_view text) {
   while (m.peek() >= 0 && !model_space(m.peek())) ++m.pos;
   const std::string_view token = floveran::first_token(text);
   check(token == text.substr(begin, m.pos - begin), "first_token disagrees with the model");
-  check(token.empty() || (token.data() >= text.data() &&
-                          token.data() + token.size() <= text.data() + text.size()),
+  check(token.empty() || (token.data() >= text.data() && token.data() + token.size() <= text.data() + text.size()),
         "first_token points outside the text");
 
   // The scans on a text: a sequence of the three until the text is used up. The
@@ -681,12 +679,12 @@ void check_kernels(std::string_view text) {
         double expected = 0.0;
         const floveran::ScanEnd g = floveran::scan_double_grammar(p, last, expected);
         check(g.result == 1 && same_double(values[i], expected), "the scan kernel disagrees with the grammar",
-              std::string(floveran::vector_level_name(level)) + "\n" + std::string(p, std::min<std::size_t>(64, static_cast<std::size_t>(last - p))) +
-                  "\n" + bits_of(values[i]) + "\n" + bits_of(expected));
+              std::string(floveran::vector_level_name(level)) + "\n" +
+                  std::string(p, std::min<std::size_t>(64, static_cast<std::size_t>(last - p))) + "\n" +
+                  bits_of(values[i]) + "\n" + bits_of(expected));
         p = g.stop;
       }
-      check(p == run.stop, "the scan kernel stopped elsewhere than the grammar",
-            floveran::vector_level_name(level));
+      check(p == run.stop, "the scan kernel stopped elsewhere than the grammar", floveran::vector_level_name(level));
       double value = 0.0;
       const floveran::ScanEnd g = floveran::scan_double_grammar(p, last, value);
       p = (g.result == 1 || g.stop == last) ? g.stop : g.stop + 1;

@@ -39,9 +39,8 @@ struct TempDir {
     if (length == 0 || length > MAX_PATH) throw std::runtime_error("GetTempPathW failed");
     static unsigned count = 0;
     for (;;) {
-      const std::wstring name = std::wstring(base) + L"floveran-test-" +
-                                std::to_wstring(::GetCurrentProcessId()) + L"-" +
-                                std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(++count);
+      const std::wstring name = std::wstring(base) + L"floveran-test-" + std::to_wstring(::GetCurrentProcessId()) +
+                                L"-" + std::to_wstring(::GetTickCount64()) + L"-" + std::to_wstring(++count);
       if (::CreateDirectoryW(name.c_str(), nullptr)) {
         path = name;
         break;

@@ -63,8 +63,7 @@ class NamedPipeWriter {
       overlapped.hEvent = event_;
       DWORD written = 0;
       const DWORD piece = static_cast<DWORD>(bytes.size() < 65536 ? bytes.size() : 65536);
-      if (!::WriteFile(pipe_, bytes.data(), piece, nullptr, &overlapped) &&
-          ::GetLastError() != ERROR_IO_PENDING) {
+      if (!::WriteFile(pipe_, bytes.data(), piece, nullptr, &overlapped) && ::GetLastError() != ERROR_IO_PENDING) {
         return false;
       }
       if (!::GetOverlappedResult(pipe_, &overlapped, &written, TRUE) || written == 0) return false;
@@ -117,12 +116,11 @@ struct UnreadableInput {
     const std::string file = dir.file(file_name);
     write_file(file, bytes);
     locked = ::CreateFileW(path_from_utf8(file).c_str(), GENERIC_READ | GENERIC_WRITE,
-                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                           FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     OVERLAPPED whole_file{};
     if (locked != INVALID_HANDLE_VALUE &&
-        ::LockFileEx(locked, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD,
-                     &whole_file) &&
+        ::LockFileEx(locked, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, MAXDWORD, MAXDWORD, &whole_file) &&
         !readable(file)) {
       name = file;
       expected_error = ERROR_LOCK_VIOLATION;
@@ -142,8 +140,8 @@ struct UnreadableInput {
 
   static bool readable(const std::string& file) {
     const HANDLE h = ::CreateFileW(path_from_utf8(file).c_str(), GENERIC_READ,
-                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                   FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                   FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     char byte;
     DWORD read = 0;

@@ -11,9 +11,7 @@ namespace floveran {
 namespace {
 
 // The working string of an area line: behind its 12 label characters, one tab added.
-int count_line(const std::string& line, std::string& token) {
-  return count_fields(line.substr(12) + "\t", token);
-}
+int count_line(const std::string& line, std::string& token) { return count_fields(line.substr(12) + "\t", token); }
 
 TEST(FindTab, ZeroForATabInFrontAndForNoTab) {
   EXPECT_EQ(find_tab("ab\tc"), 2u);

@@ -133,8 +133,8 @@ TEST_F(StreamScans, NumbersLongerThanTheBufferAreReadWhole) {
 // ends in every place white space can stand, at every block size. The last line
 // is long, so that in one block every number has the plain path's reach behind it.
 TEST_F(StreamScans, ScansCountTheLineEndsTheyPass) {
-  const std::string text = "\n\r\n2000\t1\n1 24\t1.5 -2\n\n\t 3.25e1\tword\n\t\n  7.5 \n8\n" +
-                           std::string(3, '\n') + "end" + std::string(40, '.');
+  const std::string text = "\n\r\n2000\t1\n1 24\t1.5 -2\n\n\t 3.25e1\tword\n\t\n  7.5 \n8\n" + std::string(3, '\n') +
+                           "end" + std::string(40, '.');
   for (std::size_t block : kBlockSizes) {
     TextInput in;
     open(in, text, block);
@@ -165,14 +165,11 @@ TEST_F(StreamScans, ScansCountTheLineEndsTheyPass) {
 TEST_F(StreamScans, AFailedScanTellsWhereItsItemBegan) {
   const struct {
     const char* text;
-    int ints;         // of the four date integers, how many come before the failure
+    int ints;  // of the four date integers, how many come before the failure
     const char* found;
   } cases[] = {
-      {"10 NA 5\nnext", 0, "NA 5"},
-      {"10 -\t5\n", 0, "-\t5"},
-      {"10 +.e5\n", 0, "+.e5"},
-      {"2000 1 x 3", 2, "x 3"},
-      {"2000 - 1 3", 1, "- 1 3"},
+      {"10 NA 5\nnext", 0, "NA 5"}, {"10 -\t5\n", 0, "-\t5"},   {"10 +.e5\n", 0, "+.e5"},
+      {"2000 1 x 3", 2, "x 3"},     {"2000 - 1 3", 1, "- 1 3"},
   };
   for (const auto& c : cases) {
     for (std::size_t block : kBlockSizes) {

@@ -10,9 +10,8 @@
 namespace floveran {
 
 // Every power of ten that is an exact double.
-inline constexpr double kExactPowersOfTen[] = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+inline constexpr double kExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                               1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 inline constexpr int kMaxExactPowerOfTen = 22;
 inline constexpr std::uint64_t kExactMantissaLimit = std::uint64_t{1} << 53;
 
@@ -32,11 +31,11 @@ inline constexpr int kMaxSignificantDigits = 24;
 
 struct DecimalDigits {
   bool negative = false;
-  bool any_digit = false;       // at least one mantissa digit, zeros included
-  int count = 0;                // significant digits kept, 0 to kMaxSignificantDigits
+  bool any_digit = false;                   // at least one mantissa digit, zeros included
+  int count = 0;                            // significant digits kept, 0 to kMaxSignificantDigits
   char digits[kMaxSignificantDigits] = {};  // '1'..'9' first, then '0'..'9'
-  std::uint64_t leading = 0;    // the value of the first min(count, 19) digits
-  std::int64_t exponent = 0;    // value = digits x 10^exponent
+  std::uint64_t leading = 0;                // the value of the first min(count, 19) digits
+  std::int64_t exponent = 0;                // value = digits x 10^exponent
 };
 
 // The collecting steps, applied by the grammar of each scanner in text order.

@@ -6,8 +6,8 @@
 
 namespace floveran {
 
-bool prove_general_texts(const double* values, int count, int precision, std::uint64_t* heads,
-                         std::uint64_t* tails, std::uint32_t* shapes) {
+bool prove_general_texts(const double* values, int count, int precision, std::uint64_t* heads, std::uint64_t* tails,
+                         std::uint32_t* shapes) {
 #if defined(FLOVERAN_X86_KERNELS)
   switch (active_vector_level()) {
     case VectorLevel::avx512:

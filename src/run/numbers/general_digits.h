@@ -17,8 +17,8 @@ namespace floveran {
 // ((shapes[i] >> 8) & 0xFF) bytes are the text, behind a '-' when
 // (shapes[i] >> 16) is 1. shapes[i] is 0 for every other value. False at the
 // scalar level, which lays out none and leaves the arrays as they were.
-bool prove_general_texts(const double* values, int count, int precision, std::uint64_t* heads,
-                         std::uint64_t* tails, std::uint32_t* shapes);
+bool prove_general_texts(const double* values, int count, int precision, std::uint64_t* heads, std::uint64_t* tails,
+                         std::uint32_t* shapes);
 
 // The greatest precision the kernels serve; above it they lay out nothing.
 inline constexpr int kMaxBatchPrecision = 8;

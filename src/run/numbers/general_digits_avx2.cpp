@@ -30,8 +30,8 @@ namespace {
   const __m256d biased_value = _mm256_sub_pd(_mm256_or_pd(_mm256_castsi256_pd(biased), two_52), two_52);
   __m256d valid = _mm256_and_pd(_mm256_cmp_pd(biased_value, _mm256_set1_pd(1.0), _CMP_GE_OQ),
                                 _mm256_cmp_pd(biased_value, _mm256_set1_pd(2046.0), _CMP_LE_OQ));
-  const __m256d k = _mm256_floor_pd(_mm256_mul_pd(_mm256_sub_pd(biased_value, _mm256_set1_pd(1023.0)),
-                                                  _mm256_set1_pd(kLog10Of2)));
+  const __m256d k =
+      _mm256_floor_pd(_mm256_mul_pd(_mm256_sub_pd(biased_value, _mm256_set1_pd(1023.0)), _mm256_set1_pd(kLog10Of2)));
   // The scale P-1-k, held to the table (one place above its low end for the second).
   const __m256d q = _mm256_sub_pd(_mm256_set1_pd(precision_less_one), k);
   const __m256d held = _mm256_min_pd(_mm256_max_pd(q, _mm256_set1_pd(kScaleMin + 1)), _mm256_set1_pd(kScaleMax));
@@ -62,8 +62,8 @@ namespace {
 
   // Only forms without an exponent part are laid out here.
   valid = _mm256_and_pd(valid, _mm256_cmp_pd(exponent, _mm256_set1_pd(-3.0), _CMP_GE_OQ));
-  valid = _mm256_and_pd(valid, _mm256_cmp_pd(exponent, _mm256_add_pd(_mm256_set1_pd(precision_less_one), one),
-                                             _CMP_LE_OQ));
+  valid =
+      _mm256_and_pd(valid, _mm256_cmp_pd(exponent, _mm256_add_pd(_mm256_set1_pd(precision_less_one), one), _CMP_LE_OQ));
 
   using Lanes = TextLanes<32>;
   const __m256i all_digits = _mm256_cvtepu32_epi64(_mm256_cvttpd_epi32(_mm256_and_pd(r, valid)));
@@ -72,8 +72,8 @@ namespace {
   const LanePieces<32> pieces = lay_out_lanes<32>(
       std::bit_cast<Lanes::U64>(all_digits), std::bit_cast<Lanes::I64>(exponents), std::bit_cast<Lanes::U64>(negative),
       std::bit_cast<Lanes::I64>(_mm256_castpd_si256(valid)), precision);
-  const __m128i shapes32 = _mm256_castsi256_si128(_mm256_permutevar8x32_epi32(
-      std::bit_cast<__m256i>(pieces.shape), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+  const __m128i shapes32 = _mm256_castsi256_si128(
+      _mm256_permutevar8x32_epi32(std::bit_cast<__m256i>(pieces.shape), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(heads), std::bit_cast<__m256i>(pieces.head));
   _mm256_storeu_si256(reinterpret_cast<__m256i*>(tails), std::bit_cast<__m256i>(pieces.tail));
   _mm_storeu_si128(reinterpret_cast<__m128i*>(shapes), shapes32);

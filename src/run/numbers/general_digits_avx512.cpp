@@ -27,8 +27,8 @@ namespace {
   const __m512d v = _mm512_abs_pd(signed_values);
 
   const __m512i biased = _mm512_srli_epi64(_mm512_castpd_si512(v), 52);
-  __mmask8 valid = _mm512_cmpge_epu64_mask(biased, _mm512_set1_epi64(1)) &
-                   _mm512_cmple_epu64_mask(biased, _mm512_set1_epi64(2046));
+  __mmask8 valid =
+      _mm512_cmpge_epu64_mask(biased, _mm512_set1_epi64(1)) & _mm512_cmple_epu64_mask(biased, _mm512_set1_epi64(2046));
   const __m512d k = _mm512_roundscale_pd(
       _mm512_mul_pd(_mm512_cvtepi64_pd(_mm512_sub_epi64(biased, _mm512_set1_epi64(1023))), _mm512_set1_pd(kLog10Of2)),
       _MM_FROUND_TO_NEG_INF | _MM_FROUND_NO_EXC);
@@ -41,7 +41,8 @@ namespace {
   // vector, which some compilers warn of.
   const __m512d y0 = _mm512_mul_pd(v, _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, index, kScales, 8));
   const __m512d y1 = _mm512_mul_pd(
-      v, _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, _mm256_sub_epi32(index, _mm256_set1_epi32(1)), kScales, 8));
+      v,
+      _mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xFF, _mm256_sub_epi32(index, _mm256_set1_epi32(1)), kScales, 8));
   const __mmask8 scaled_again = _mm512_cmp_pd_mask(y0, limit, _CMP_GE_OQ);
   const __m512d y = _mm512_mask_blend_pd(scaled_again, y0, y1);
   __m512d exponent = _mm512_mask_add_pd(_mm512_add_pd(k, one), scaled_again, _mm512_add_pd(k, one), one);

@@ -200,8 +200,8 @@ DigitString digit_string_exact(double value) {
   const int top_digits = decimal_length(top);
   const std::uint64_t second = n.size >= 2 ? n.limb[n.size - 2] : 0;
   const std::uint64_t third = n.size >= 3 ? n.limb[n.size - 3] : 0;
-  const std::uint64_t first18 = top * power_of_ten(18 - top_digits) +
-                                (second * kLimbBase + third) / power_of_ten(top_digits);
+  const std::uint64_t first18 =
+      top * power_of_ten(18 - top_digits) + (second * kLimbBase + third) / power_of_ten(top_digits);
   d.exponent = top_digits + 9 * (n.size - 1) + point_shift;
 
   std::uint64_t first17 = (first18 + 5) / 10;

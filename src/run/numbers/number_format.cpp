@@ -51,9 +51,7 @@
 
 namespace floveran {
 
-char* format_fixed(double value, int decimals, char* out) {
-  return format_fixed_exact(value, decimals, out);
-}
+char* format_fixed(double value, int decimals, char* out) { return format_fixed_exact(value, decimals, out); }
 
 char* format_int(std::int32_t value, char* out) {
   std::uint32_t magnitude = static_cast<std::uint32_t>(value);
@@ -73,9 +71,7 @@ char* format_int(std::int32_t value, char* out) {
 
 #ifdef FLOVERAN_REFERENCE_PATHS
 
-char* format_general(double value, int precision, char* out) {
-  return format_general_exact(value, precision, out);
-}
+char* format_general(double value, int precision, char* out) { return format_general_exact(value, precision, out); }
 
 char* format_general_fast(double, int, char*) { return nullptr; }
 
@@ -100,8 +96,7 @@ constexpr ScaledPowerOfTen scaled_power_of_ten(int q) {
   for (int i = 0; i < (q >= 0 ? q : -q); ++i) five = multiply(five, 5);
   if (q >= 0) {
     const int length = bit_length(five);
-    const std::uint64_t c = length <= 64 ? shift_left(five, 64 - length).low
-                                         : shift_right(five, length - 64).low;
+    const std::uint64_t c = length <= 64 ? shift_left(five, 64 - length).low : shift_right(five, length - 64).low;
     return {c, q + length - 64};
   }
   const Uint128 quotient = divide(Uint128{std::uint64_t{1} << 63, 0}, five.low);  // 2^127 / 5^-q
@@ -133,8 +128,8 @@ struct PrecisionConstants {
 constexpr auto kPrecision = [] {
   std::array<PrecisionConstants, kMaxFastPrecision + 1> table{};
   for (int p = 1; p <= kMaxFastPrecision; ++p) {
-    table[static_cast<std::size_t>(p)] = {
-        pow10_u64(p), (std::uint64_t{1} << 63) + (std::uint64_t{1} << 63) / pow10_u64(17 - p)};
+    table[static_cast<std::size_t>(p)] = {pow10_u64(p),
+                                          (std::uint64_t{1} << 63) + (std::uint64_t{1} << 63) / pow10_u64(17 - p)};
   }
   return table;
 }();
@@ -203,7 +198,7 @@ constexpr std::uint64_t kAsciiZeros = 0x3030303030303030ULL;
     return out + count + 1;
   }
   store_word(out, 0x3030303030302E30ULL);  // "0.000000"
-  const int zeros = -x - 1;            // 0 to 3
+  const int zeros = -x - 1;                // 0 to 3
   store_word(out + 2 + zeros, text);
   return out + 2 + zeros + count;
 }
@@ -243,7 +238,7 @@ constexpr std::uint64_t kAsciiZeros = 0x3030303030303030ULL;
   const auto top = [s](Uint128 x) { return x.high >> s; };
   const Uint128 low = multiply_64x64(m, power.c);  // low <= y x 2^f < low + m
   const Uint128 high = add(low, m);
-  const Uint128 half_low = shift_left(pc.half_up, s);  // half_low < u x 2^f
+  const Uint128 half_low = shift_left(pc.half_up, s);       // half_low < u x 2^f
   const Uint128 half_high = shift_left(pc.half_up + 1, s);  // u x 2^f < half_high
 
   std::uint64_t r;
@@ -273,9 +268,7 @@ char* format_general(double value, int precision, char* out) {
   return format_general_exact(value, precision, out);
 }
 
-char* format_general_fast(double value, int precision, char* out) {
-  return general_fast(value, precision, out);
-}
+char* format_general_fast(double value, int precision, char* out) { return general_fast(value, precision, out); }
 
 #endif  // FLOVERAN_REFERENCE_PATHS
 

@@ -24,6 +24,7 @@ constexpr char kBlank = 0x20;
 constexpr char kLineSpace = 0x40;  // LF, VT, FF, CR
 
 // By the low four bits: 0x_0 to 0x_F, twice (one table per 16-byte lane).
+// clang-format off
 alignas(32) constexpr char kByLow[32] = {
     kBlank | kDigit, kDigit, kDigit, kDigit, kDigit, kDigit, kDigit, kDigit, kDigit, kTab | kDigit, kLineSpace,
     kLineSpace | kPlus, kLineSpace, kLineSpace | kMinus, kPoint, 0, kBlank | kDigit, kDigit, kDigit, kDigit, kDigit,
@@ -34,6 +35,7 @@ alignas(32) constexpr char kByLow[32] = {
 alignas(32) constexpr char kByHigh[32] = {kTab | kLineSpace, 0, kBlank | kPlus | kMinus | kPoint, kDigit, 0, 0, 0, 0, 0, 0,
                                           0, 0, 0, 0, 0, 0, kTab | kLineSpace, 0, kBlank | kPlus | kMinus | kPoint,
                                           kDigit, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+// clang-format on
 
 // The bytes of the 32 classes that have any of `bits`, one bit per byte.
 std::uint64_t having(__m256i classes, char bits) {

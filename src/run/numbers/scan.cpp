@@ -7,9 +7,7 @@
 namespace floveran {
 namespace {
 
-int byte_at(const char* p, const char* last) {
-  return p == last ? -1 : static_cast<unsigned char>(*p);
-}
+int byte_at(const char* p, const char* last) { return p == last ? -1 : static_cast<unsigned char>(*p); }
 
 // The floating grammar shared by "%lf" and atof, from the first byte behind the
 // white space: a sign; digits; a point and digits; then, only after a mantissa
@@ -114,9 +112,7 @@ const char* skip_digits(const char* p, const char* last) {
   return p;
 }
 
-const char* skip_sign(const char* p, const char* last) {
-  return p != last && (*p == '+' || *p == '-') ? p + 1 : p;
-}
+const char* skip_sign(const char* p, const char* last) { return p != last && (*p == '+' || *p == '-') ? p + 1 : p; }
 
 // Where the text ends once the white space behind `p` is skipped: whether nothing
 // else is left.

@@ -26,8 +26,7 @@ constexpr Uint128 multiply_64x64_portable(std::uint64_t a, std::uint64_t b) {
   const std::uint64_t high_high = a_high * b_high;
   // The middle column: at most 3 x (2^32 - 1), no overflow.
   const std::uint64_t middle = (low_low >> 32) + (high_low & 0xFFFFFFFFu) + (low_high & 0xFFFFFFFFu);
-  return {high_high + (high_low >> 32) + (low_high >> 32) + (middle >> 32),
-          (middle << 32) | (low_low & 0xFFFFFFFFu)};
+  return {high_high + (high_low >> 32) + (low_high >> 32) + (middle >> 32), (middle << 32) | (low_low & 0xFFFFFFFFu)};
 }
 
 constexpr Uint128 multiply_64x64(std::uint64_t a, std::uint64_t b) {

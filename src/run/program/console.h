@@ -29,8 +29,7 @@ inline constexpr std::string_view kInterruptedNothingWritten =
 inline std::string interrupted_note(const TextOutput& output) {
   return output_replaces(output)
              ? "floveran: conversion interrupted, nothing was written to " + output.name + "\n"
-             : "floveran: conversion interrupted, the table written to " + output.name +
-                   " is incomplete\n";
+             : "floveran: conversion interrupted, the table written to " + output.name + " is incomplete\n";
 }
 
 // `floveran --version`: the version the build declares, alone on its line.

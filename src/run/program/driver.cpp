@@ -38,8 +38,8 @@ int fail(RunState& state, const std::string& message, int status, FileFailure fa
 }
 
 int fail_to_read(RunState& state, const RunSettings& settings) {
-  return fail(state, "error reading file " + settings.input_name + "\n", kStatusInputFailed,
-              FileFailure::read_input, settings.input_name, platform::error_text(state.input.error));
+  return fail(state, "error reading file " + settings.input_name + "\n", kStatusInputFailed, FileFailure::read_input,
+              settings.input_name, platform::error_text(state.input.error));
 }
 
 int fail_to_write(RunState& state, const RunSettings& settings) {
@@ -108,8 +108,8 @@ int run_conversion(int argument_count, const char* const* arguments) {
   }
 
   if (const platform::SystemError error = open_input(state.input, settings.input_name)) {
-    return fail(state, "error opening file " + settings.input_name + "\n", kStatusInputFailed,
-                FileFailure::open_input, settings.input_name, platform::error_text(error));
+    return fail(state, "error opening file " + settings.input_name + "\n", kStatusInputFailed, FileFailure::open_input,
+                settings.input_name, platform::error_text(error));
   }
   state.input.flush_before_read = &state.console;
   // An input name alone names no output: nothing is created.
@@ -123,8 +123,8 @@ int run_conversion(int argument_count, const char* const* arguments) {
   const ColumnCount columns = count_columns(state.input, settings);
   if (state.input.error != 0) return fail_to_read(state, settings);
   if (!columns.area_line_read) {
-    return fail(state, std::string(kAreaLineMissing), kStatusInputFailed, FileFailure::read_input,
-                settings.input_name, columns.line_2_found ? kLine2HoldsNoFields : kNoLine2);
+    return fail(state, std::string(kAreaLineMissing), kStatusInputFailed, FileFailure::read_input, settings.input_name,
+                columns.line_2_found ? kLine2HoldsNoFields : kNoLine2);
   }
   settings.column_count = columns.count;
   print(state.console, std::to_string(columns.count) + " columns " + columns.token + "\n");

@@ -55,10 +55,8 @@ void report_argument_readings(Diagnostics& diagnostics, int argument_count, cons
   const auto report_integer = [&](int position, std::int32_t value) {
     const std::string_view text = arguments[position - 1];
     if (!is_whole_integer(text)) {
-      report_argument(diagnostics, {.position = position,
-                                    .text = text,
-                                    .value = static_cast<double>(value),
-                                    .whole_number = false});
+      report_argument(diagnostics,
+                      {.position = position, .text = text, .value = static_cast<double>(value), .whole_number = false});
     }
   };
   if (argument_count >= 3) report_integer(3, settings.head_rows);
@@ -69,8 +67,9 @@ void report_argument_readings(Diagnostics& diagnostics, int argument_count, cons
     const double value = atof(text);
     const bool replaced = settings.timestep_hours != value;  // by read_settings' rule
     if (!whole_number || replaced) {
-      report_argument(diagnostics, {.position = 5, .text = text, .value = value, .whole_number = whole_number,
-                                    .timestep_replaced = replaced});
+      report_argument(
+          diagnostics,
+          {.position = 5, .text = text, .value = value, .whole_number = whole_number, .timestep_replaced = replaced});
     }
   }
   if (argument_count >= 6) report_integer(6, settings.method);
@@ -79,8 +78,8 @@ void report_argument_readings(Diagnostics& diagnostics, int argument_count, cons
 std::string read_thread_settings(RunSettings& settings) {
   const std::string_view threads = environment("FLOVERAN_THREADS");
   const std::uint64_t asked = count_setting(threads, kMostThreads);
-  settings.threads = asked > 0 ? static_cast<std::int32_t>(asked)
-                               : std::min(platform::available_processors(), kMostThreads);
+  settings.threads =
+      asked > 0 ? static_cast<std::int32_t>(asked) : std::min(platform::available_processors(), kMostThreads);
   settings.threads_asked = asked > 0;
   settings.chunk_bytes = static_cast<std::size_t>(count_setting(environment("FLOVERAN_CHUNK_BYTES"), 1 << 30));
   return asked > 0 || threads.empty() ? std::string() : std::string(threads);

@@ -23,9 +23,9 @@ inline constexpr FileHandle kNoFile = -1;
 using SystemError = int;
 
 // The errors that this seam and the layers above it report of their own accord.
-extern const SystemError kErrorNoSuchFile;     // opening a name that does not exist
-extern const SystemError kErrorIsDirectory;    // opening a folder for reading
-extern const SystemError kErrorNotSeekable;    // repositioning what cannot be
+extern const SystemError kErrorNoSuchFile;   // opening a name that does not exist
+extern const SystemError kErrorIsDirectory;  // opening a folder for reading
+extern const SystemError kErrorNotSeekable;  // repositioning what cannot be
 
 // Which file a handle reaches, whatever name it was opened by: two handles with
 // equal identities read and write the same bytes. No file has the all-zero
@@ -38,13 +38,13 @@ struct FileIdentity {
 
 struct OpenedFile {
   FileHandle handle = kNoFile;
-  SystemError error = 0;      // set when handle is kNoFile
+  SystemError error = 0;  // set when handle is kNoFile
   FileIdentity identity;
-  bool regular = false;       // a regular file, whose length can be cut
-  bool seekable = false;      // can be repositioned at its first byte
-  std::int64_t size = -1;     // the length of a regular file when opened; -1 for
-                              // anything else (a pipe, a terminal, a device)
-  std::uint64_t names = 0;    // the number of names (hard links) the file has
+  bool regular = false;     // a regular file, whose length can be cut
+  bool seekable = false;    // can be repositioned at its first byte
+  std::int64_t size = -1;   // the length of a regular file when opened; -1 for
+                            // anything else (a pipe, a terminal, a device)
+  std::uint64_t names = 0;  // the number of names (hard links) the file has
 };
 
 // Which file a handle reaches; all zero when the system cannot tell.
@@ -96,7 +96,7 @@ SystemError commit_replacement(FileHandle file, Replacement& replacement);
 void discard_replacement(FileHandle file, Replacement& replacement);
 
 struct ReadResult {
-  std::size_t size = 0;       // 0 at end of input
+  std::size_t size = 0;  // 0 at end of input
   SystemError error = 0;
 };
 // Reads up to `size` bytes; waits for at least one unless the input has ended.

@@ -20,8 +20,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "run/streams/processor_texts.h"
 #include "run/streams/platform.h"
+#include "run/streams/processor_texts.h"
 #include "run/streams/replacement_name.h"
 
 namespace floveran::platform {
@@ -187,7 +187,8 @@ std::string replacement_pattern(const std::string& target) {
 // changed since), and in a folder that lets the process replace it (a sticky
 // folder, such as /tmp, lets only the owner of a file or of the folder).
 SystemError check_replaceable(int existing, int created, const std::string& target) {
-  struct stat old {}, fresh {}, named {}, folder {};
+  struct stat old {
+  }, fresh{}, named{}, folder{};
   if (::fstat(existing, &old) != 0 || ::fstat(created, &fresh) != 0) return errno;
   if (old.st_dev != fresh.st_dev) return EXDEV;
 #ifdef STATX_ATTR_MOUNT_ROOT
@@ -311,9 +312,7 @@ OpenedFile open_existing_for_writing(const std::string& name) { return open_with
 
 bool names_no_file(SystemError error) { return error == ENOENT; }
 
-SystemError truncate_to_empty(FileHandle file) {
-  return ::ftruncate(descriptor(file), 0) == 0 ? 0 : errno;
-}
+SystemError truncate_to_empty(FileHandle file) { return ::ftruncate(descriptor(file), 0) == 0 ? 0 : errno; }
 
 OpenedFile create_replacement(const std::string& name, FileHandle existing, Replacement& replacement) {
   OpenedFile created;
@@ -403,9 +402,7 @@ SystemError write_bytes(FileHandle file, const char* data, std::size_t size) {
   return 0;
 }
 
-SystemError seek_to_start(FileHandle file) {
-  return ::lseek(descriptor(file), 0, SEEK_SET) == 0 ? 0 : errno;
-}
+SystemError seek_to_start(FileHandle file) { return ::lseek(descriptor(file), 0, SEEK_SET) == 0 ? 0 : errno; }
 
 SystemError close_file(FileHandle file) {
   // After an interrupted close the descriptor is gone on Linux: never retried.

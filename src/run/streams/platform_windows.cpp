@@ -3,8 +3,8 @@
 // between, names in UTF-8 inside; replacements made with CREATE_NEW and MoveFileExW;
 // interrupts caught by a console control handler, on the thread Windows starts for
 // it; processors from the affinity mask or, without one, every processor group.
-#include <windows.h>
 #include <shellapi.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <bit>
@@ -206,8 +206,7 @@ std::string unique_ending(unsigned attempt) {
   constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   LARGE_INTEGER now{};
   ::QueryPerformanceCounter(&now);
-  std::uint64_t mix = static_cast<std::uint64_t>(now.QuadPart) ^
-                      (std::uint64_t{::GetCurrentProcessId()} << 32) ^
+  std::uint64_t mix = static_cast<std::uint64_t>(now.QuadPart) ^ (std::uint64_t{::GetCurrentProcessId()} << 32) ^
                       (std::uint64_t{attempt} * 0x9E3779B97F4A7C15u);
   // splitmix64's finaliser spreads every bit of the mix over the whole word.
   mix = (mix ^ (mix >> 30)) * 0xBF58476D1CE4E5B9u;
@@ -232,8 +231,8 @@ SystemError check_replaceable(HANDLE existing, HANDLE created, const std::string
     return last_error();
   }
   if (old.dwVolumeSerialNumber != fresh.dwVolumeSerialNumber) return ERROR_NOT_SAME_DEVICE;
-  const HANDLE deletable = ::CreateFileW(system_name(target).c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll,
-                                         nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE deletable = ::CreateFileW(system_name(target).c_str(), DELETE | FILE_READ_ATTRIBUTES, kShareAll, nullptr,
+                                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (deletable == INVALID_HANDLE_VALUE) return last_error();
   const bool same = ::GetFileInformationByHandle(deletable, &named) && identity_of(named) == identity_of(old);
   ::CloseHandle(deletable);
@@ -281,8 +280,8 @@ FileIdentity file_identity(FileHandle file) {
 
 OpenedFile open_for_reading(const std::string& name) {
   const std::wstring wide = system_name(name);
-  const HANDLE handle = ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      ::CreateFileW(wide.c_str(), GENERIC_READ, kShareAll, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) return failed_to_open(wide);
   return describe(handle);
 }
@@ -345,8 +344,8 @@ SystemError commit_replacement(FileHandle file, Replacement& replacement) {
   pass_on_attributes(path, replacement.target);
   {
     HeldInterrupts held;
-    if (error == 0 && !::MoveFileExW(path.c_str(), system_name(replacement.target).c_str(),
-                                     MOVEFILE_REPLACE_EXISTING)) {
+    if (error == 0 &&
+        !::MoveFileExW(path.c_str(), system_name(replacement.target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
       error = last_error();
     }
     if (error != 0) {
@@ -372,8 +371,7 @@ void discard_replacement(FileHandle file, Replacement& replacement) {
 
 SystemError truncate_to_empty(FileHandle file) {
   const LARGE_INTEGER start{};
-  if (!::SetFilePointerEx(handle_of(file), start, nullptr, FILE_BEGIN) ||
-      !::SetEndOfFile(handle_of(file))) {
+  if (!::SetFilePointerEx(handle_of(file), start, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle_of(file))) {
     return last_error();
   }
   return 0;
@@ -426,9 +424,7 @@ SystemError seek_to_start(FileHandle file) {
   return ::SetFilePointerEx(handle_of(file), start, nullptr, FILE_BEGIN) ? 0 : last_error();
 }
 
-SystemError close_file(FileHandle file) {
-  return ::CloseHandle(handle_of(file)) ? 0 : last_error();
-}
+SystemError close_file(FileHandle file) { return ::CloseHandle(handle_of(file)) ? 0 : last_error(); }
 
 // Without a standard output (a program started with none) every write fails, and
 // the console is dropped like one whose reader has gone.
@@ -481,16 +477,16 @@ std::string error_text(SystemError error) {
   std::string message;
   for (const DWORD language : {DWORD{MAKELANGID(LANG_ENGLISH, SUBLANG_ENGLISH_US)}, DWORD{0}}) {
     wchar_t* text = nullptr;
-    const DWORD length = ::FormatMessageW(
-        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-        nullptr, static_cast<DWORD>(error), language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+    const DWORD length =
+        ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                         nullptr, static_cast<DWORD>(error), language, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
     if (length > 0) message = utf8_from_wide(text);
     if (text != nullptr) ::LocalFree(text);
     if (!message.empty()) break;
   }
   // As strerror has it: one line, without the closing period.
-  while (!message.empty() && (message.back() == '\n' || message.back() == '\r' ||
-                              message.back() == ' ' || message.back() == '.')) {
+  while (!message.empty() &&
+         (message.back() == '\n' || message.back() == '\r' || message.back() == ' ' || message.back() == '.')) {
     message.pop_back();
   }
   if (message.empty()) message = "Windows error " + std::to_string(error);

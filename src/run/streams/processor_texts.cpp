@@ -73,7 +73,7 @@ std::string unescaped(std::string_view field) {
 }
 
 struct GroupMount {
-  std::string root;         // the group the mount shows at its top
+  std::string root;  // the group the mount shows at its top
   std::string mount_point;
 };
 

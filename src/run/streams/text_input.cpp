@@ -66,8 +66,7 @@ std::size_t translate_cr(TextInput& in, std::size_t begin, std::size_t stop, boo
     }
     ++read;
     const void* next = std::memchr(b + read, '\r', stop - read);
-    const std::size_t piece_end =
-        next != nullptr ? static_cast<std::size_t>(static_cast<const char*>(next) - b) : stop;
+    const std::size_t piece_end = next != nullptr ? static_cast<std::size_t>(static_cast<const char*>(next) - b) : stop;
     std::memmove(b + write, b + read, piece_end - read);
     write += piece_end - read;
     read = piece_end;

@@ -46,8 +46,8 @@ struct TextInput {
   platform::FileIdentity identity;  // which file it is, whatever its name
   platform::SystemError error = 0;  // the first read or rewind error; the input then ends
   bool seekable = false;
-  std::int64_t file_size = -1;      // the length of a regular file when opened, else -1
-  std::uint64_t raw_bytes_read = 0; // bytes taken from the file (or its replay) so far
+  std::int64_t file_size = -1;       // the length of a regular file when opened, else -1
+  std::uint64_t raw_bytes_read = 0;  // bytes taken from the file (or its replay) so far
 
   // Held output (progress marks on the console) goes out before a read that may
   // wait for its bytes, so that it never lags behind the input. Optional.
@@ -55,29 +55,29 @@ struct TextInput {
 
   std::unique_ptr<char[]> buffer;
   std::size_t capacity = 0;
-  std::size_t block_size = 0;       // bytes asked of the file per read
-  std::size_t pos = 0;              // translated bytes not yet consumed: [pos, end)
+  std::size_t block_size = 0;  // bytes asked of the file per read
+  std::size_t pos = 0;         // translated bytes not yet consumed: [pos, end)
   std::size_t end = 0;
 
-  bool held_cr = false;             // a block ended in CR: its partner is not read yet
-  bool raw_end = false;             // the file reported end of input
-  bool stopped = false;             // a Ctrl-Z was met (or an error): end of input until rewind
-  std::int64_t line_ends = 0;       // LFs consumed since the first byte
-  int last_byte = -1;               // the last translated byte read so far; once the
-                                    // input has ended, whether it ends in an LF
+  bool held_cr = false;        // a block ended in CR: its partner is not read yet
+  bool raw_end = false;        // the file reported end of input
+  bool stopped = false;        // a Ctrl-Z was met (or an error): end of input until rewind
+  std::int64_t line_ends = 0;  // LFs consumed since the first byte
+  int last_byte = -1;          // the last translated byte read so far; once the
+                               // input has ended, whether it ends in an LF
 
   // A Ctrl-Z that ended the input, and the raw bytes of its block from it on,
   // [ctrl_z_at, ctrl_z_block_end) of the buffer, untouched until read_past_end.
   bool ended_at_ctrl_z = false;
   std::size_t ctrl_z_at = 0;
   std::size_t ctrl_z_block_end = 0;
-  bool past_end = false;            // read_past_end has started
+  bool past_end = false;  // read_past_end has started
 
   // Replay of input that cannot be repositioned.
-  bool recording = false;           // raw bytes read are kept in `replay`
+  bool recording = false;  // raw bytes read are kept in `replay`
   bool rewound_once = false;
   std::string replay;
-  std::size_t replay_pos = 0;       // next raw byte of `replay` to deliver after a rewind
+  std::size_t replay_pos = 0;  // next raw byte of `replay` to deliver after a rewind
 };
 
 inline constexpr std::size_t kInputBlockSize = 256 * 1024;
@@ -85,8 +85,7 @@ inline constexpr std::size_t kInputBlockSize = 256 * 1024;
 // Opens the named file for reading; on failure returns the system's error (a
 // directory gives platform::kErrorIsDirectory). The block size only matters to tests, which read with
 // tiny blocks to put every byte at a block boundary.
-platform::SystemError open_input(TextInput& in, const std::string& name,
-                                 std::size_t block_size = kInputBlockSize);
+platform::SystemError open_input(TextInput& in, const std::string& name, std::size_t block_size = kInputBlockSize);
 void close_input(TextInput& in);
 
 // Makes `in` an input over the first `size` bytes of `bytes`, translated already,
@@ -170,8 +169,8 @@ bool read_past_end(TextInput& in);
 // Lines: the characters up to and including the next LF, of any length; the last
 // line of the input may lack its LF. Each returns false when the input had ended
 // before the call and nothing was read.
-bool read_line(TextInput& in, std::string& line);   // the whole line, kept
-bool copy_line(TextInput& in, TextOutput& out);     // written through as it is read
-bool skip_line(TextInput& in);                      // dropped
+bool read_line(TextInput& in, std::string& line);  // the whole line, kept
+bool copy_line(TextInput& in, TextOutput& out);    // written through as it is read
+bool skip_line(TextInput& in);                     // dropped
 
 }  // namespace floveran

@@ -34,20 +34,20 @@ struct TextOutput {
   std::string name;                 // as given
   platform::FileIdentity identity;  // which file the name reached, whatever its name
   bool regular = false;
-  std::uint64_t names = 0;          // the hard links of that file
+  std::uint64_t names = 0;            // the hard links of that file
   platform::Replacement replacement;  // the new file written in its place, if any
-  platform::SystemError error = 0;  // the first write or close error
-  bool drop_on_error = false;       // a failed write stops all writing, and is not an error
-  bool gone = false;                // ... and has happened
-  bool lf_as_crlf = true;           // false: every byte as given (standard error)
-  bool in_memory = false;           // the buffer grows instead of being written
+  platform::SystemError error = 0;    // the first write or close error
+  bool drop_on_error = false;         // a failed write stops all writing, and is not an error
+  bool gone = false;                  // ... and has happened
+  bool lf_as_crlf = true;             // false: every byte as given (standard error)
+  bool in_memory = false;             // the buffer grows instead of being written
   std::unique_ptr<char[]> buffer;
   std::size_t capacity = 0;
-  std::size_t used = 0;             // below `block` between calls, for a file
-  std::size_t block = SIZE_MAX;     // the size of the writes of a file; the buffer holds
-                                    // kOutputSlack more for the room writers take at once
-  std::uint64_t handed = 0;         // bytes handed to the system, up to the end of the
-                                    // write that failed, if one did
+  std::size_t used = 0;          // below `block` between calls, for a file
+  std::size_t block = SIZE_MAX;  // the size of the writes of a file; the buffer holds
+                                 // kOutputSlack more for the room writers take at once
+  std::uint64_t handed = 0;      // bytes handed to the system, up to the end of the
+                                 // write that failed, if one did
 };
 
 // The most room a writer takes at once (output_space) in an output to a file.

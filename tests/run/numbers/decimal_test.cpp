@@ -57,14 +57,36 @@ void expect_same_bits(double actual, double expected, const std::string& text) {
 
 TEST(DecimalToDouble, HardCases) {
   const char* const cases[] = {
-      "0.1", "0.2", "0.3", "12.345", "9007199254740993", "9007199254740992.5",
-      "1.7976931348623157e308", "1.7976931348623158e308", "1.7976931348623159e308",
-      "2.2250738585072011e-308", "2.2250738585072014e-308", "4.9406564584124654e-324",
-      "2.4703282292062327e-324", "2.4703282292062328e-324", "1e-320", "123456789012345678901234",
-      "1234567890123456789012345", "0.000000000000000000000000000000000001",
-      "89255.0e-22", "8.9255e-18", "1e22", "1e23", "123456789e-22", "3.0e-44",
-      "7.038531e-26", "4.35679e-10", "1448997445238699", "100000000000000000000000000000",
-      "0.30000000000000001665", "0.3000000000000000166533453693773481063544750213623046875",
+      "0.1",
+      "0.2",
+      "0.3",
+      "12.345",
+      "9007199254740993",
+      "9007199254740992.5",
+      "1.7976931348623157e308",
+      "1.7976931348623158e308",
+      "1.7976931348623159e308",
+      "2.2250738585072011e-308",
+      "2.2250738585072014e-308",
+      "4.9406564584124654e-324",
+      "2.4703282292062327e-324",
+      "2.4703282292062328e-324",
+      "1e-320",
+      "123456789012345678901234",
+      "1234567890123456789012345",
+      "0.000000000000000000000000000000000001",
+      "89255.0e-22",
+      "8.9255e-18",
+      "1e22",
+      "1e23",
+      "123456789e-22",
+      "3.0e-44",
+      "7.038531e-26",
+      "4.35679e-10",
+      "1448997445238699",
+      "100000000000000000000000000000",
+      "0.30000000000000001665",
+      "0.3000000000000000166533453693773481063544750213623046875",
   };
   for (const char* text : cases) {
     expect_same_bits(scanned(text), std::strtod(first_24_digits(text).c_str(), nullptr), text);
@@ -97,10 +119,17 @@ TEST(DecimalToDouble, RandomDecimalsAgreeWithTheOracle) {
       text += static_cast<char>('0' + digit(random));
     }
     switch (shape(random)) {
-      case 0: break;  // short decimals such as table values
-      case 1: text.append("e").append(std::to_string(exponent(random))); break;
-      case 2: text.append("e").append(std::to_string(exponent(random) / 10)); break;
-      default: text = std::string("0.000").append(text, text[0] == '-' ? 1 : 0); break;
+      case 0:
+        break;  // short decimals such as table values
+      case 1:
+        text.append("e").append(std::to_string(exponent(random)));
+        break;
+      case 2:
+        text.append("e").append(std::to_string(exponent(random) / 10));
+        break;
+      default:
+        text = std::string("0.000").append(text, text[0] == '-' ? 1 : 0);
+        break;
     }
     if (text.find_first_of("123456789") == std::string::npos && text.back() == '.') continue;
     expect_same_bits(scanned(text), std::strtod(first_24_digits(text).c_str(), nullptr), text);

@@ -43,7 +43,6 @@
 #include "run/numbers/number_exact.h"
 #include "run/numbers/number_format.h"
 
-
 namespace {
 
 using floveran::kFormatCapacity;
@@ -71,18 +70,14 @@ std::mt19937_64 generator;
 // Uniform in [0, n), n >= 1. The bias of the modulo is below n / 2^64.
 std::uint64_t below(std::uint64_t n) { return generator() % n; }
 
-int between(int low, int high) {
-  return low + static_cast<int>(below(static_cast<std::uint64_t>(high - low + 1)));
-}
+int between(int low, int high) { return low + static_cast<int>(below(static_cast<std::uint64_t>(high - low + 1))); }
 
 bool chance(int percent) { return below(100) < static_cast<std::uint64_t>(percent); }
 
 // Uniform in [0, 1) with 53 random bits.
 double unit() { return static_cast<double>(generator() >> 11) * 0x1.0p-53; }
 
-double log_uniform(double low, double high) {
-  return low * std::exp(unit() * std::log(high / low));
-}
+double log_uniform(double low, double high) { return low * std::exp(unit() * std::log(high / low)); }
 
 double from_bits(std::uint64_t bits) {
   double v;
@@ -200,7 +195,7 @@ Sample pow10_value() {
   const int j = chance(70) ? between(-60, 45) : between(-325, 308);
   const int precision = mostly_seven();
   const double base = chance(50) ? nearest("1", j + 1)
-                                  : nearest(std::string(static_cast<std::size_t>(precision), '9').append(1, '5'), j);
+                                 : nearest(std::string(static_cast<std::size_t>(precision), '9').append(1, '5'), j);
   const double v = step_ulps(base, between(-4, 4));
   return {chance(50) ? -v : v, precision};
 }
@@ -240,9 +235,8 @@ ValueClass pick_class() {
 
 void report_mismatch(ValueClass c, double v, const char* form, int parameter, std::string_view fast,
                      std::string_view exact) {
-  std::printf("MISMATCH class %s bits 0x%016" PRIx64 " %s %d: [%.*s] exact [%.*s]\n", kClassNames[c],
-              to_bits(v), form, parameter, static_cast<int>(fast.size()), fast.data(),
-              static_cast<int>(exact.size()), exact.data());
+  std::printf("MISMATCH class %s bits 0x%016" PRIx64 " %s %d: [%.*s] exact [%.*s]\n", kClassNames[c], to_bits(v), form,
+              parameter, static_cast<int>(fast.size()), fast.data(), static_cast<int>(exact.size()), exact.data());
   std::fflush(stdout);
 }
 
@@ -299,8 +293,8 @@ int main(int argc, char** argv) {
     k.mismatches += static_cast<std::uint64_t>(m);
     mismatches += static_cast<std::uint64_t>(m);
     if (i % kProgressEvery == 0 && i != count) {
-      std::printf("checked %" PRIu64 " of %" PRIu64 " values, %" PRIu64 " mismatches, %.0f s\n", i, count,
-                  mismatches, seconds());
+      std::printf("checked %" PRIu64 " of %" PRIu64 " values, %" PRIu64 " mismatches, %.0f s\n", i, count, mismatches,
+                  seconds());
       std::fflush(stdout);
     }
   }

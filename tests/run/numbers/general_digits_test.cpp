@@ -58,8 +58,8 @@ long check_laid_out(const std::vector<double>& values, int precision, const char
       const std::string text(buffer, put_general_pieces(heads[i], tails[i], shapes[i], buffer));
       if (text != exact_text(v, precision)) {
         ADD_FAILURE() << level << " precision " << precision << " value 0x" << std::hex
-                      << std::bit_cast<std::uint64_t>(v) << std::dec << ": " << text << " != "
-                      << exact_text(v, precision);
+                      << std::bit_cast<std::uint64_t>(v) << std::dec << ": " << text
+                      << " != " << exact_text(v, precision);
         return laid_out;
       }
     }
@@ -84,9 +84,9 @@ void check_every_precision(const std::vector<double>& values) {
 TEST(GeneralDigits, LeavesWhatItCannotProve) {
   const double inf = std::numeric_limits<double>::infinity();
   // The last five have forms with an exponent part at precision 7.
-  const std::vector<double> values = {0.0,    -0.0,  5e-324,      -2.2e-308, inf,     -inf,
-                                      std::numeric_limits<double>::quiet_NaN(), 1e300,       -1e-300,   1e-40,
-                                      0.00009999, 1.5e7, -12345678.0, 1e-5};
+  const std::vector<double> values = {
+      0.0,   -0.0,    5e-324, -2.2e-308,  inf,   -inf,        std::numeric_limits<double>::quiet_NaN(),
+      1e300, -1e-300, 1e-40,  0.00009999, 1.5e7, -12345678.0, 1e-5};
   for (VectorLevel level : levels_to_test()) {
     LevelInUse in_use(level);
     std::uint64_t heads[16];
@@ -164,7 +164,8 @@ TEST(GeneralDigits, AgreesWithTheExactPathNearTiesPowersOfTenAndEverywhere) {
       }
     }
     values.push_back(std::bit_cast<double>(random()));
-    values.push_back(std::ldexp(static_cast<double>(random() % (std::uint64_t{1} << 53)), static_cast<int>(random() % 200) - 150));
+    values.push_back(
+        std::ldexp(static_cast<double>(random() % (std::uint64_t{1} << 53)), static_cast<int>(random() % 200) - 150));
   }
   check_every_precision(values);
 }

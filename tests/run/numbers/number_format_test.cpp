@@ -86,10 +86,10 @@ TEST(GeneralForm, PlainAndExponentForms) {
 
 TEST(GeneralForm, RoundingCarries) {
   check_general({
-      {9999999.5, "1e+007"},  // the carry raises the exponent into the e-form
+      {9999999.5, "1e+007"},            // the carry raises the exponent into the e-form
       {9.9999995e-5, "9.999999e-005"},  // 17 digits 99999994999999999: no carry
-      {9.99999951e-5, "0.0001"},  // the carry lifts X from -5 to -4: plain form
-      {999999.95, "999999.9"},  // 999999.949999999953...: no carry
+      {9.99999951e-5, "0.0001"},        // the carry lifts X from -5 to -4: plain form
+      {999999.95, "999999.9"},          // 999999.949999999953...: no carry
       {0.99999996, "1"},
       {1234.5625, "1234.563"},  // an exact tie at the 8th digit rounds away from zero
       {-1234.5625, "-1234.563"},
@@ -126,7 +126,7 @@ TEST(GeneralForm, DoubleRoundingOnTheDigitString) {
       {1.8044505e+28, "1.804451e+028"},  // k + 2
       {1.0560635e-22, "1.056064e-022"},  // k + 2
       {1.1676845e-07, "1.167684e-007"},  // k + 2
-      {1.3695905e-31, "1.36959e-031"},  // k + 2
+      {1.3695905e-31, "1.36959e-031"},   // k + 2
   });
   // Precision 16 and 17 see the 17-digit string directly.
   EXPECT_EQ(general(1000000000000000.25, 17), "1000000000000000.3");

@@ -45,22 +45,26 @@ const KernelCase kKernelCases[] = {
     {"\t9.99999999999999", 1, ""},
     {"\t-.5\t-5.\t+0.25\t-12345678901234.5", 4, ""},  // signs in front of every shape
     // Values left to the scan, which reads them from the kernel's stop.
-    {"\t1.5e3", 0, "\t1.5e3"},                     // an exponent
+    {"\t1.5e3", 0, "\t1.5e3"},  // an exponent
     {"\t1.5\t2E-1", 1, "\t2E-1"},
-    {"\t1.5\t2.5.3", 1, "\t2.5.3"},                // a second point
+    {"\t1.5\t2.5.3", 1, "\t2.5.3"},                   // a second point
     {"\t1234567890123456", 0, "\t1234567890123456"},  // more than 15 digits
     {"\t0.000000000000001", 0, "\t0.000000000000001"},
-    {"\t1\t-\t5", 1, "\t-\t5"},                    // a lone sign
-    {"\t.\t5", 0, "\t.\t5"},                       // a lone point
-    {"\t5,5", 0, "\t5,5"},                         // a byte behind that ends no number
+    {"\t1\t-\t5", 1, "\t-\t5"},  // a lone sign
+    {"\t.\t5", 0, "\t.\t5"},     // a lone point
+    {"\t5,5", 0, "\t5,5"},       // a byte behind that ends no number
     {"\t5x", 0, "\t5x"},
     {"\t5-1", 0, "\t5-1"},
     {"\t+-5", 0, "\t+-5"},
     {"\tword", 0, "\tword"},
-    {"\t1\n2", 1, "\n2"},                          // a line end in front of a value
+    {"\t1\n2", 1, "\n2"},  // a line end in front of a value
     {"\t1\r2", 1, "\r2"},
     {"\t1\v2", 1, "\v2"},
-    {"\t1\xff" "2", 0, "\t1\xff" "2"},
+    {"\t1\xff"
+     "2",
+     0,
+     "\t1\xff"
+     "2"},
     // Blocks of nothing but digits or blanks.
     {"1111111111111111111111111111111111111111111111111111111111111111111", 0,
      "1111111111111111111111111111111111111111111111111111111111111111111"},
@@ -185,7 +189,8 @@ TEST(PlainValues, KernelsReadTableValuesAsTheGrammarDoes) {
     text += "1981\t1\t1\t1";
     for (int column = 0; column < 12; ++column) {
       char value[64];
-      const double magnitude = std::ldexp(static_cast<double>(random() % 1000000), static_cast<int>(random() % 30) - 20);
+      const double magnitude =
+          std::ldexp(static_cast<double>(random() % 1000000), static_cast<int>(random() % 30) - 20);
       if (random() % 50 == 0) {
         std::snprintf(value, sizeof value, "-9999");
       } else {
@@ -213,7 +218,10 @@ TEST(PlainValues, KernelsReadTableValuesAsTheGrammarDoes) {
 // length around the 16-, 32- and 64-byte vectors they load.
 TEST(PlainValues, KernelsAgreeWithTheGrammarOnHostileText) {
   std::mt19937_64 random(20261217);
-  const std::string alphabet = std::string("0123456789012345678901234567890123456789..--+eE\t\t\t  \n\r\v\f\xf9\xff" "x,") + '\0';
+  const std::string alphabet = std::string(
+                                   "0123456789012345678901234567890123456789..--+eE\t\t\t  \n\r\v\f\xf9\xff"
+                                   "x,") +
+                               '\0';
   for (VectorLevel level : levels_to_test()) {
     LevelInUse in_use(level);
     const PlainValuesKernel kernel = plain_values_kernel();

@@ -19,11 +19,11 @@ inline const IntCase kIntCases[] = {
     {"42 7", 1, 42, " 7"},
     {"  \t\n-17x", 1, -17, "x"},
     {"+5", 1, 5, ""},
-    {"4294967297", 1, 1, ""},              // modulo 2^32
+    {"4294967297", 1, 1, ""},  // modulo 2^32
     {"2147483648", 1, INT32_MIN, ""},
     {"-2147483649", 1, INT32_MAX, ""},
     {"007", 1, 7, ""},
-    {"-x", 0, 0, "x"},                     // the sign stays consumed
+    {"-x", 0, 0, "x"},  // the sign stays consumed
     {"-", 0, 0, ""},
     {"abc", 0, 0, "abc"},
     {"1.5", 1, 1, ".5"},
@@ -52,24 +52,24 @@ inline const DoubleCase kDoubleCases[] = {
     // Exponents.
     {"1e3", 1, 1000.0, ""},
     {"1E-2x", 1, 0.01, "x"},
-    {"1e x", 1, 1.0, " x"},                // letter without digits: consumed, ignored
+    {"1e x", 1, 1.0, " x"},  // letter without digits: consumed, ignored
     {"1e+", 1, 1.0, ""},
     {"2e-z", 1, 2.0, "z"},
-    {"1d3", 1, 1.0, "d3"},                 // d is no exponent letter for a scan
+    {"1d3", 1, 1.0, "d3"},  // d is no exponent letter for a scan
     {"1e400", 1, kInf, ""},
     {"-1e400", 1, -kInf, ""},
     {"1e-400", 1, 0.0, ""},
     {"1e99999999999999999999", 1, kInf, ""},
     {"0e99999", 1, 0.0, ""},
     // What stops a number.
-    {"0x5", 1, 0.0, "x5"},                 // no hexadecimal
-    {"1,5", 1, 1.0, ",5"},                 // a comma is no number character
+    {"0x5", 1, 0.0, "x5"},  // no hexadecimal
+    {"1,5", 1, 1.0, ",5"},  // a comma is no number character
     {"1.2.3", 1, 1.2, ".3"},
     // Failures, and what stays consumed.
-    {"-\t7", 0, 0, "\t7"},                 // a lone sign is consumed
-    {".x", 0, 0, "x"},                     // so is a lone point
+    {"-\t7", 0, 0, "\t7"},  // a lone sign is consumed
+    {".x", 0, 0, "x"},      // so is a lone point
     {"-.e5", 0, 0, "e5"},
-    {"inf", 0, 0, "inf"},                  // no infinity or NaN words
+    {"inf", 0, 0, "inf"},  // no infinity or NaN words
     {"nan", 0, 0, "nan"},
     {"e5", 0, 0, "e5"},
     {"", -1, 0, ""},

@@ -117,7 +117,9 @@ TEST(ScanDouble, PlainPathAgreesWithTheGrammarOnTableValues) {
 // runs of every length around the 8-byte words it reads.
 TEST(ScanDouble, PlainPathAgreesWithTheGrammarOnHostileText) {
   std::mt19937_64 random(20261210);
-  const std::string alphabet = "0123456789012345678901234567890123456789..--+eE\t \n\xf9\xfa\xff" "x";
+  const std::string alphabet =
+      "0123456789012345678901234567890123456789..--+eE\t \n\xf9\xfa\xff"
+      "x";
   std::string text;
   while (text.size() < 200000) {
     const std::size_t run = random() % 30;
@@ -164,11 +166,19 @@ TEST(Atoi, ClampsAndStopsAtTheFirstOtherCharacter) {
     const char* text;
     std::int32_t value;
   } cases[] = {
-      {"5", 5},          {"  -12abc", -12},        {"+7", 7},
-      {"word", 0},       {"", 0},                  {"0.5", 0},
-      {"1x", 1},         {"2147483647", INT32_MAX}, {"2147483648", INT32_MAX},
-      {"99999999999999999999", INT32_MAX},         {"-2147483648", INT32_MIN},
-      {"-99999999999", INT32_MIN},                 {"- 5", 0},
+      {"5", 5},
+      {"  -12abc", -12},
+      {"+7", 7},
+      {"word", 0},
+      {"", 0},
+      {"0.5", 0},
+      {"1x", 1},
+      {"2147483647", INT32_MAX},
+      {"2147483648", INT32_MAX},
+      {"99999999999999999999", INT32_MAX},
+      {"-2147483648", INT32_MIN},
+      {"-99999999999", INT32_MIN},
+      {"- 5", 0},
   };
   for (const auto& c : cases) EXPECT_EQ(atoi(c.text), c.value) << c.text;
 }
@@ -193,20 +203,45 @@ TEST(WholeNumbers, AllTheTextAndNothingClamped) {
     bool integer;
     bool decimal;
   } cases[] = {
-      {"5", true, true},           {" 5 ", true, true},          {"\t+7\n", true, true},
-      {"-12", true, true},         {"0", true, true},            {"007", true, true},
-      {"2147483647", true, true},  {"2147483648", false, true},  {"-2147483648", true, true},
-      {"-2147483649", false, true}, {"00000000002147483647", true, true},
+      {"5", true, true},
+      {" 5 ", true, true},
+      {"\t+7\n", true, true},
+      {"-12", true, true},
+      {"0", true, true},
+      {"007", true, true},
+      {"2147483647", true, true},
+      {"2147483648", false, true},
+      {"-2147483648", true, true},
+      {"-2147483649", false, true},
+      {"00000000002147483647", true, true},
       {"99999999999999999999", false, true},
-      {"", false, false},          {" ", false, false},          {"+", false, false},
-      {"-", false, false},         {".", false, false},          {"word", false, false},
-      {"5h", false, false},        {"15min", false, false},      {"1x", false, false},
-      {"- 5", false, false},       {"5 5", false, false},        {"0,25", false, false},
-      {"0.25", false, true},       {".5", false, true},          {"5.", false, true},
-      {"-.5e-3", false, true},     {"1d3", false, true},         {"1D-1", false, true},
-      {"2E+2", false, true},       {"1e", false, false},         {"1d", false, false},
-      {"1e+", false, false},       {".e1", false, false},        {"1e1.5", false, false},
-      {"inf", false, false},       {"nan", false, false},        {"0x10", false, false},
+      {"", false, false},
+      {" ", false, false},
+      {"+", false, false},
+      {"-", false, false},
+      {".", false, false},
+      {"word", false, false},
+      {"5h", false, false},
+      {"15min", false, false},
+      {"1x", false, false},
+      {"- 5", false, false},
+      {"5 5", false, false},
+      {"0,25", false, false},
+      {"0.25", false, true},
+      {".5", false, true},
+      {"5.", false, true},
+      {"-.5e-3", false, true},
+      {"1d3", false, true},
+      {"1D-1", false, true},
+      {"2E+2", false, true},
+      {"1e", false, false},
+      {"1d", false, false},
+      {"1e+", false, false},
+      {".e1", false, false},
+      {"1e1.5", false, false},
+      {"inf", false, false},
+      {"nan", false, false},
+      {"0x10", false, false},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(is_whole_integer(c.text), c.integer) << c.text;

@@ -20,7 +20,7 @@ TEST(WideMultiply, KnownProducts) {
   } cases[] = {
       {0, kMax, {0, 0}},
       {1, kMax, {0, kMax}},
-      {kMax, kMax, {kMax - 1, 1}},                     // (2^64 - 1)^2 = 2^128 - 2^65 + 1
+      {kMax, kMax, {kMax - 1, 1}},  // (2^64 - 1)^2 = 2^128 - 2^65 + 1
       {std::uint64_t{1} << 32, std::uint64_t{1} << 32, {1, 0}},
       {0xFFFFFFFFu, 0xFFFFFFFFu, {0, 0xFFFFFFFE00000001u}},
       {0x8000000000000000u, 2, {1, 0}},

@@ -73,26 +73,37 @@ TEST(ProcessorQuota, FoldersOfTheGroupsAndTheirParents) {
     const char* mounts;
     std::vector<QuotaFolder> folders;
   } cases[] = {
-      {"unified_only", "0::/user.slice/app.scope\n",
+      {"unified_only",
+       "0::/user.slice/app.scope\n",
        "25 1 0:22 / /sys/fs/cgroup rw - cgroup2 cgroup2 rw,nsdelegate\n",
        {{"/sys/fs/cgroup/user.slice/app.scope", true}, {"/sys/fs/cgroup/user.slice", true}, {"/sys/fs/cgroup", true}}},
-      {"container_with_its_own_namespace", "0::/\n", "700 600 0:30 / /sys/fs/cgroup ro - cgroup2 cgroup2 rw\n",
+      {"container_with_its_own_namespace",
+       "0::/\n",
+       "700 600 0:30 / /sys/fs/cgroup ro - cgroup2 cgroup2 rw\n",
        {{"/sys/fs/cgroup", true}}},
-      {"both_versions", "9:name=systemd:/\n4:memory:/x\n1:cpu,cpuacct:/docker/abc\n0::/\n", kMountsOfBoth,
+      {"both_versions",
+       "9:name=systemd:/\n4:memory:/x\n1:cpu,cpuacct:/docker/abc\n0::/\n",
+       kMountsOfBoth,
        {{"/sys/fs/cgroup/cpu,cpuacct/docker/abc", false},
         {"/sys/fs/cgroup/cpu,cpuacct/docker", false},
         {"/sys/fs/cgroup/cpu,cpuacct", false},
         {"/sys/fs/cgroup/unified", true}}},
       // A container that sees only its own part of the hierarchy mounted.
-      {"mount_of_a_part", "1:cpu:/docker/abc\n",
+      {"mount_of_a_part",
+       "1:cpu:/docker/abc\n",
        "50 40 0:31 /docker/abc /sys/fs/cgroup/cpu ro - cgroup cgroup rw,cpu\n",
        {{"/sys/fs/cgroup/cpu", false}}},
-      {"group_outside_the_mounted_part", "1:cpu:/other\n",
+      {"group_outside_the_mounted_part",
+       "1:cpu:/other\n",
        "50 40 0:31 /docker/abc /sys/fs/cgroup/cpu ro - cgroup cgroup rw,cpu\n",
        {{"/sys/fs/cgroup/cpu", false}}},
-      {"blank_in_the_mount_point", "0::/a\n", "25 1 0:22 / /mnt/c\\040g rw - cgroup2 cgroup2 rw\n",
+      {"blank_in_the_mount_point",
+       "0::/a\n",
+       "25 1 0:22 / /mnt/c\\040g rw - cgroup2 cgroup2 rw\n",
        {{"/mnt/c g/a", true}, {"/mnt/c g", true}}},
-      {"cpuacct_is_not_cpu", "2:cpuacct:/a\n", "34 32 0:31 / /sys/fs/cgroup/cpuacct rw - cgroup cgroup rw,cpuacct\n",
+      {"cpuacct_is_not_cpu",
+       "2:cpuacct:/a\n",
+       "34 32 0:31 / /sys/fs/cgroup/cpuacct rw - cgroup cgroup rw,cpuacct\n",
        {}},
       {"no_mount", "0::/a\n", "", {}},
       {"nothing_readable", "", "", {}},
@@ -136,7 +147,6 @@ TEST(AvailableProcessors, FollowTheAffinityMask) {
   EXPECT_GE(all, 1);
   EXPECT_EQ(held, 1);
 }
-
 
 // Another program that keeps a processor busy is seen; the process itself is not.
 TEST(ProcessorsKeptBusy, SeeAnotherProgramRunning) {

@@ -51,8 +51,14 @@ const LineCase kLineCases[] = {
     {"last_line_without_lf", "a\nlast", {"a\n", "last"}},
     {"empty_input", "", {}},
     {"empty_lines", "\n\n", {"\n", "\n"}},
-    {"ctrl_z_ends_input", std::string("a\nb\x1a" "c\nd\n"), {"a\n", "b"}},
-    {"ctrl_z_first_byte", std::string("\x1a" "a\n"), {}},
+    {"ctrl_z_ends_input",
+     std::string("a\nb\x1a"
+                 "c\nd\n"),
+     {"a\n", "b"}},
+    {"ctrl_z_first_byte",
+     std::string("\x1a"
+                 "a\n"),
+     {}},
     {"cr_before_ctrl_z_stays", std::string("a\r\x1a\n"), {"a\r"}},
     {"nul_and_high_bytes_pass", std::string("a\0\xff\x80\n", 5), {std::string("a\0\xff\x80\n", 5)}},
     {"long_line_is_whole", std::string(5000, 'x') + "\n" + "y", {std::string(5000, 'x') + "\n", "y"}},
@@ -317,7 +323,9 @@ TEST(ReadError, EndsTheInputAndIsKept) {
 // A pipe cannot be repositioned: what was read before the rewind is replayed, and
 // reading then goes on from the pipe.
 TEST(Rewind, ReplaysInputThatCannotBeRepositioned) {
-  const std::string bytes = "line1\r\nline2\r\n" + std::string(100000, 'r') + "\n\x1a" "after";
+  const std::string bytes = "line1\r\nline2\r\n" + std::string(100000, 'r') +
+                            "\n\x1a"
+                            "after";
 #ifdef _WIN32
   // A named pipe, opened by its name; more than it holds: the writer runs beside
   // the reader.
