@@ -29,9 +29,9 @@
 #include <string_view>
 #include <vector>
 
-#include "run/numbers/scan.h"
-#include "run/streams/text_input.h"
-#include "table/fields.h"
+#include "numbers/scan.h"
+#include "streams/fields.h"
+#include "streams/text_input.h"
 
 namespace {
 

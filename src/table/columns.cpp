@@ -23,7 +23,7 @@
 #include <cstring>
 #include <string>
 
-#include "run/numbers/scan.h"
+#include "numbers/scan.h"
 #include "table/layout.h"
 
 namespace floveran {

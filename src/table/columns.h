@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "table/run.h"
+#include "table/run_state.h"
 
 namespace floveran {
 

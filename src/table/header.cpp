@@ -9,7 +9,7 @@
 // Then every column whose area is still 0 is reported, once.
 #include "table/header.h"
 
-#include "table/fields.h"
+#include "streams/fields.h"
 #include "table/layout.h"
 
 namespace floveran {

@@ -3,7 +3,7 @@
 // reports the columns whose area stays 0.
 #pragma once
 
-#include "table/run.h"
+#include "table/run_state.h"
 
 namespace floveran {
 

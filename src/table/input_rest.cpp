@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <string_view>
 
-#include "run/numbers/scan.h"
-#include "table/diagnostics.h"
+#include "numbers/scan.h"
+#include "report/diagnostics.h"
 
 namespace floveran {
 

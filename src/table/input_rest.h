@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "run/streams/text_input.h"
+#include "streams/text_input.h"
 
 namespace floveran {
 

@@ -45,8 +45,8 @@
 #include <utility>
 #include <vector>
 
-#include "run/numbers/vector_level.h"
-#include "run/streams/platform.h"
+#include "numbers/vector_level.h"
+#include "platform/platform.h"
 
 namespace floveran {
 namespace {

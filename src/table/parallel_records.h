@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "table/records.h"
-#include "table/run.h"
+#include "table/run_state.h"
 
 namespace floveran {
 

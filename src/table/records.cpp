@@ -22,10 +22,10 @@
 #include <string>
 
 #include "convert/convert.h"
-#include "run/numbers/general_digits.h"
-#include "run/numbers/general_layout.h"
-#include "run/numbers/vector_level.h"
-#include "table/fields.h"
+#include "numbers/general_digits.h"
+#include "numbers/general_layout.h"
+#include "numbers/vector_level.h"
+#include "streams/fields.h"
 #include "table/input_rest.h"
 #include "table/layout.h"
 #include "table/parallel_records.h"

@@ -16,7 +16,7 @@
 #include <limits>
 #include <vector>
 
-#include "table/run.h"
+#include "table/run_state.h"
 
 namespace floveran {
 

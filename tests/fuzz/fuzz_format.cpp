@@ -33,11 +33,11 @@
 #include <string>
 #include <string_view>
 
-#include "run/numbers/general_digits.h"
-#include "run/numbers/general_layout.h"
-#include "run/numbers/number_exact.h"
-#include "run/numbers/number_format.h"
-#include "run/numbers/vector_level.h"
+#include "numbers/general_digits.h"
+#include "numbers/general_layout.h"
+#include "numbers/number_exact.h"
+#include "numbers/number_format.h"
+#include "numbers/vector_level.h"
 
 namespace {
 

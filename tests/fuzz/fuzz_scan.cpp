@@ -51,11 +51,11 @@
 #include <string>
 #include <string_view>
 
-#include "run/numbers/plain_values.h"
-#include "run/numbers/scan.h"
-#include "run/numbers/vector_level.h"
-#include "run/streams/text_input.h"
-#include "table/fields.h"
+#include "numbers/plain_values.h"
+#include "numbers/scan.h"
+#include "numbers/vector_level.h"
+#include "streams/fields.h"
+#include "streams/text_input.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "run/numbers/vector_level.h"
+#include "numbers/vector_level.h"
 
 namespace floveran::testing {
 
