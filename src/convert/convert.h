@@ -14,6 +14,14 @@ namespace floveran {
 // 1 m3/s over 1 km2 for one hour, in mm.
 inline constexpr double kSpecificDischargeFactor = 3.6;
 
-double convert_value(double value, double area, double timestep_hours, std::int32_t method);
+// Inline in every caller, so that the record loop makes no call per value in any
+// build; and always inline, so that no out-of-line copy compiled for a vector
+// level can stand in for the one of the scalar level.
+[[gnu::always_inline]] inline double convert_value(double value, double area, double timestep_hours,
+                                                   std::int32_t method) {
+  constexpr double factor = kSpecificDischargeFactor;
+  if (method == 1) return ((value * factor) / area) * timestep_hours;
+  return ((area / factor) * value) / timestep_hours;
+}
 
 }  // namespace floveran

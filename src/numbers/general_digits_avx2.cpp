@@ -14,7 +14,7 @@ namespace floveran {
 namespace {
 
 [[gnu::always_inline]] inline void prove_four(const double* values, const DigitBounds& bounds, int precision,
-                                              std::uint64_t* heads, std::uint64_t* tails, std::uint32_t* shapes) {
+                                              std::uint64_t* fronts, std::uint64_t* backs, std::uint32_t* layouts) {
   const double precision_less_one = precision - 1;
   const __m256d one = _mm256_set1_pd(1.0);
   const __m256d margin = _mm256_set1_pd(kProofMargin);
@@ -72,38 +72,38 @@ namespace {
   const LanePieces<32> pieces = lay_out_lanes<32>(
       std::bit_cast<Lanes::U64>(all_digits), std::bit_cast<Lanes::I64>(exponents), std::bit_cast<Lanes::U64>(negative),
       std::bit_cast<Lanes::I64>(_mm256_castpd_si256(valid)), precision);
-  const __m128i shapes32 = _mm256_castsi256_si128(
-      _mm256_permutevar8x32_epi32(std::bit_cast<__m256i>(pieces.shape), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(heads), std::bit_cast<__m256i>(pieces.head));
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(tails), std::bit_cast<__m256i>(pieces.tail));
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(shapes), shapes32);
+  const __m128i layouts32 = _mm256_castsi256_si128(
+      _mm256_permutevar8x32_epi32(std::bit_cast<__m256i>(pieces.layout), _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(fronts), std::bit_cast<__m256i>(pieces.front));
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(backs), std::bit_cast<__m256i>(pieces.back));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(layouts), layouts32);
 }
 
 }  // namespace
 
-void prove_general_texts_avx2(const double* values, int count, int precision, std::uint64_t* heads,
-                              std::uint64_t* tails, std::uint32_t* shapes) {
+void lay_out_general_texts_avx2(const double* values, int count, int precision, std::uint64_t* fronts,
+                                std::uint64_t* backs, std::uint32_t* layouts) {
   if (precision < 1 || precision > kMaxBatchPrecision) {
-    for (int i = 0; i < count; ++i) shapes[i] = 0;
+    for (int i = 0; i < count; ++i) layouts[i] = 0;
     return;
   }
   const DigitBounds bounds = digit_bounds(precision);
   int i = 0;
   for (; i + 4 <= count; i += 4) {
-    prove_four(values + i, bounds, precision, heads + i, tails + i, shapes + i);
+    prove_four(values + i, bounds, precision, fronts + i, backs + i, layouts + i);
   }
   if (i < count) {
     // The last one to three values, with zeros (which prove nothing) behind them.
     double rest[4] = {};
-    std::uint64_t rest_heads[4];
-    std::uint64_t rest_tails[4];
-    std::uint32_t rest_shapes[4];
+    std::uint64_t rest_fronts[4];
+    std::uint64_t rest_backs[4];
+    std::uint32_t rest_layouts[4];
     const auto n = static_cast<std::size_t>(count - i);
     std::memcpy(rest, values + i, n * sizeof(double));
-    prove_four(rest, bounds, precision, rest_heads, rest_tails, rest_shapes);
-    std::memcpy(heads + i, rest_heads, n * sizeof(std::uint64_t));
-    std::memcpy(tails + i, rest_tails, n * sizeof(std::uint64_t));
-    std::memcpy(shapes + i, rest_shapes, n * sizeof(std::uint32_t));
+    prove_four(rest, bounds, precision, rest_fronts, rest_backs, rest_layouts);
+    std::memcpy(fronts + i, rest_fronts, n * sizeof(std::uint64_t));
+    std::memcpy(backs + i, rest_backs, n * sizeof(std::uint64_t));
+    std::memcpy(layouts + i, rest_layouts, n * sizeof(std::uint32_t));
   }
 }
 

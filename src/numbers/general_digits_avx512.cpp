@@ -16,8 +16,8 @@ namespace {
 // The eight lanes of values[0 .. 7] selected by `lanes` (the others are taken as
 // zero, which proves nothing), their pieces stored for the same lanes.
 [[gnu::always_inline]] inline void prove_eight(const double* values, __mmask8 lanes, const DigitBounds& bounds,
-                                               int precision, std::uint64_t* heads, std::uint64_t* tails,
-                                               std::uint32_t* shapes) {
+                                               int precision, std::uint64_t* fronts, std::uint64_t* backs,
+                                               std::uint32_t* layouts) {
   const double precision_less_one = precision - 1;
   const __m512d one = _mm512_set1_pd(1.0);
   const __m512d margin = _mm512_set1_pd(kProofMargin);
@@ -70,24 +70,24 @@ namespace {
   const LanePieces<64> pieces = lay_out_lanes<64>(
       std::bit_cast<Lanes::U64>(all_digits), std::bit_cast<Lanes::I64>(exponents), std::bit_cast<Lanes::U64>(negative),
       std::bit_cast<Lanes::I64>(_mm512_movm_epi64(valid)), precision);
-  _mm512_mask_storeu_epi64(heads, lanes, std::bit_cast<__m512i>(pieces.head));
-  _mm512_mask_storeu_epi64(tails, lanes, std::bit_cast<__m512i>(pieces.tail));
-  _mm256_mask_storeu_epi32(shapes, lanes, _mm512_cvtepi64_epi32(std::bit_cast<__m512i>(pieces.shape)));
+  _mm512_mask_storeu_epi64(fronts, lanes, std::bit_cast<__m512i>(pieces.front));
+  _mm512_mask_storeu_epi64(backs, lanes, std::bit_cast<__m512i>(pieces.back));
+  _mm256_mask_storeu_epi32(layouts, lanes, _mm512_cvtepi64_epi32(std::bit_cast<__m512i>(pieces.layout)));
 }
 
 }  // namespace
 
-void prove_general_texts_avx512(const double* values, int count, int precision, std::uint64_t* heads,
-                                std::uint64_t* tails, std::uint32_t* shapes) {
+void lay_out_general_texts_avx512(const double* values, int count, int precision, std::uint64_t* fronts,
+                                  std::uint64_t* backs, std::uint32_t* layouts) {
   if (precision < 1 || precision > kMaxBatchPrecision) {
-    for (int i = 0; i < count; ++i) shapes[i] = 0;
+    for (int i = 0; i < count; ++i) layouts[i] = 0;
     return;
   }
   const DigitBounds bounds = digit_bounds(precision);
   for (int i = 0; i < count; i += 8) {
     const int n = count - i < 8 ? count - i : 8;
     const auto lanes = static_cast<__mmask8>((1u << n) - 1);
-    prove_eight(values + i, lanes, bounds, precision, heads + i, tails + i, shapes + i);
+    prove_eight(values + i, lanes, bounds, precision, fronts + i, backs + i, layouts + i);
   }
 }
 

@@ -23,8 +23,8 @@
 // R split into its digits one per byte as eight_digits of number_format.cpp does,
 // `count` of them significant (up to the highest non-zero byte), and the ASCII
 // text of all eight bytes, '0' above the digits:
-//   - E <= 0: head "0.000000", tail the text at byte 2 - E, length 2 - E + count;
-//   - E >= 1: head the text with '.' in byte E (none for E = 8), tail the text
+//   - E <= 0: front "0.000000", back the text at byte 2 - E, length 2 - E + count;
+//   - E >= 1: front the text with '.' in byte E (none for E = 8), back the text
 //     from byte E on, put at byte E + 1, length count + 1 when count > E, else E
 //     (the whole part, padded by the '0' bytes).
 // These are the bytes format_general's layout writes, with its word stores.
@@ -78,9 +78,9 @@ struct TextLanes {
 
 template <int kBytes>
 struct LanePieces {
-  typename TextLanes<kBytes>::U64 head;
-  typename TextLanes<kBytes>::U64 tail;
-  typename TextLanes<kBytes>::U64 shape;  // as general_digits.h, in the low 32 bits
+  typename TextLanes<kBytes>::U64 front;
+  typename TextLanes<kBytes>::U64 back;
+  typename TextLanes<kBytes>::U64 layout;  // as general_digits.h, in the low 32 bits
 };
 
 // The pieces of each lane from its digits R (below 10^P, 0 in a lane to leave),
@@ -129,11 +129,11 @@ inline LanePieces<kBytes> lay_out_lanes(typename TextLanes<kBytes>::U64 r, typen
   const I64 two_less_e = 2 - e;
   const I64 length_from_one = count > e ? count + 1 : e;
   LanePieces<kBytes> pieces;
-  pieces.head = below_one ? U64{} + 0x3030303030302E30u : with_point;  // "0.000000"
-  pieces.tail = (text >> half_whole_bits) >> half_whole_bits;
-  const I64 tail_at = below_one ? two_less_e : e + 1;
+  pieces.front = below_one ? U64{} + 0x3030303030302E30u : with_point;  // "0.000000"
+  pieces.back = (text >> half_whole_bits) >> half_whole_bits;
+  const I64 back_at = below_one ? two_less_e : e + 1;
   const I64 length = below_one ? two_less_e + count : length_from_one;
-  pieces.shape = std::bit_cast<U64>((tail_at | (length << 8) | std::bit_cast<I64>(negative << 16)) & proved);
+  pieces.layout = std::bit_cast<U64>((back_at | (length << 8) | std::bit_cast<I64>(negative << 16)) & proved);
   return pieces;
 }
 

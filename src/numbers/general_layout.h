@@ -11,15 +11,15 @@
 namespace floveran {
 
 // The text of a value that the batch kernels laid out in pieces (general_digits.h,
-// shape not 0): a '-' for a negative value, then the head and the tail words.
+// layout not 0): a '-' for a negative value, then the front and the back words.
 // `out` has room for kGeneralPiecesRoom bytes, which the stores may reach.
 inline constexpr std::size_t kGeneralPiecesRoom = 24;
-inline char* put_general_pieces(std::uint64_t head, std::uint64_t tail, std::uint32_t shape, char* out) {
+inline char* put_general_pieces(std::uint64_t front, std::uint64_t back, std::uint32_t layout, char* out) {
   out[0] = '-';
-  out += shape >> 16;
-  store_word(out, head);
-  store_word(out + (shape & 0xFF), tail);
-  return out + ((shape >> 8) & 0xFF);
+  out += layout >> 16;
+  store_word(out, front);
+  store_word(out + (layout & 0xFF), back);
+  return out + ((layout >> 8) & 0xFF);
 }
 
 }  // namespace floveran

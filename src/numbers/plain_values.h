@@ -1,4 +1,4 @@
-// Many plain table values at once: the vector kernels of the active level read a
+// Many plain table values at once: the vector kernels of each level read a
 // run of values, each behind tabs or blanks, exactly as as many "%lf" scans would,
 // and stop before the first value they are not sure of, which the scan then reads
 // from the same position. The scalar level has no kernel and reads none.
@@ -25,8 +25,5 @@ using PlainValuesKernel = PlainValuesEnd (*)(const char* floor, const char* firs
 
 // The bytes a kernel needs behind the start of the block it looks at.
 inline constexpr long kPlainValuesReach = 64;
-
-// The kernel of the active vector level, nullptr at the scalar level.
-PlainValuesKernel plain_values_kernel();
 
 }  // namespace floveran

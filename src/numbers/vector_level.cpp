@@ -1,17 +1,11 @@
-// The vector level, settled once: what the processor reports (through the
+// The supported level, found once: what the processor reports (through the
 // compiler's CPU feature checks, which also ask the operating system whether it
-// saves the wide registers), lowered by FLOVERAN_VECTOR_LEVEL when that names a
-// lower level. Builds without the x86 kernels always run the scalar level.
+// saves the wide registers). Builds without the x86 kernels support the scalar
+// level alone.
 #include "numbers/vector_level.h"
-
-#include <cstdlib>
-#include <cstring>
 
 namespace floveran {
 namespace {
-
-// -1 until settled.
-int g_active_level = -1;
 
 VectorLevel detect_vector_level() {
 #if defined(FLOVERAN_X86_KERNELS)
@@ -24,8 +18,6 @@ VectorLevel detect_vector_level() {
 #endif
   return VectorLevel::scalar;
 }
-
-VectorLevel lower(VectorLevel a, VectorLevel b) { return static_cast<int>(a) < static_cast<int>(b) ? a : b; }
 
 }  // namespace
 
@@ -44,24 +36,6 @@ const char* vector_level_name(VectorLevel level) {
 VectorLevel supported_vector_level() {
   static const VectorLevel supported = detect_vector_level();
   return supported;
-}
-
-VectorLevel active_vector_level() {
-  if (g_active_level >= 0) return static_cast<VectorLevel>(g_active_level);
-  VectorLevel level = supported_vector_level();
-  if (const char* forced = std::getenv("FLOVERAN_VECTOR_LEVEL")) {
-    for (VectorLevel candidate : kVectorLevels) {
-      if (std::strcmp(forced, vector_level_name(candidate)) == 0) level = lower(level, candidate);
-    }
-  }
-  g_active_level = static_cast<int>(level);
-  return level;
-}
-
-VectorLevel use_vector_level(VectorLevel level) {
-  const VectorLevel held = lower(level, supported_vector_level());
-  g_active_level = static_cast<int>(held);
-  return held;
 }
 
 }  // namespace floveran

@@ -1,7 +1,7 @@
-// Which vector kernels the number code runs: the best level the processor has,
-// found once, unless FLOVERAN_VECTOR_LEVEL names a lower one for tests and
-// benchmarks. Every level writes and reads exactly the same bytes and values; only
-// the speed differs, and the scalar level runs on every machine.
+// The vector levels of the number code, and the best one this build and this
+// processor support, found once. Every level writes and reads exactly the same
+// bytes and values; only the speed differs, and the scalar level runs on every
+// machine. kernel_table.h chooses the level a run uses.
 #pragma once
 
 namespace floveran {
@@ -17,14 +17,5 @@ const char* vector_level_name(VectorLevel level);
 // or AVX2 (with BMI1 and BMI2) on x86-64 builds with the kernels compiled in,
 // scalar everywhere else.
 VectorLevel supported_vector_level();
-
-// The level in use. At the first call it is settled: the supported level, or
-// the one FLOVERAN_VECTOR_LEVEL names when that is lower (a higher or unknown
-// name changes nothing).
-VectorLevel active_vector_level();
-
-// Sets the level in use for the rest of the process, held to the supported
-// one; returns the level set. For tests that go through every level.
-VectorLevel use_vector_level(VectorLevel level);
 
 }  // namespace floveran

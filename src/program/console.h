@@ -28,8 +28,8 @@ inline constexpr std::string_view kInterruptedNothingWritten =
     "floveran: conversion interrupted, nothing was written\n";
 inline std::string interrupted_note(const TextOutput& output) {
   return output_replaces(output)
-             ? "floveran: conversion interrupted, nothing was written to " + output.name + "\n"
-             : "floveran: conversion interrupted, the table written to " + output.name + " is incomplete\n";
+             ? "floveran: conversion interrupted, nothing was written to " + output_name(output) + "\n"
+             : "floveran: conversion interrupted, the table written to " + output_name(output) + " is incomplete\n";
 }
 
 // `floveran --version`: the version the build declares, alone on its line.

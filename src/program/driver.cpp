@@ -39,12 +39,12 @@ int fail(RunState& state, const std::string& message, int status, FileFailure fa
 
 int fail_to_read(RunState& state, const RunSettings& settings) {
   return fail(state, "error reading file " + settings.input_name + "\n", kStatusInputFailed, FileFailure::read_input,
-              settings.input_name, platform::error_text(state.input.error));
+              settings.input_name, platform::error_text(input_error(state.input)));
 }
 
 int fail_to_write(RunState& state, const RunSettings& settings) {
   return fail(state, "error writing file " + settings.output_name + "\n", kStatusOutputFailed,
-              FileFailure::write_output, settings.output_name, platform::error_text(state.output.error));
+              FileFailure::write_output, settings.output_name, platform::error_text(output_error(state.output)));
 }
 
 // Opens the output, refusing before anything is created or cut a file that is
@@ -56,7 +56,7 @@ std::string open_output_table(RunState& state, const RunSettings& settings) {
     return platform::error_text(error);
   }
   std::string reason;
-  if (state.output.identity == state.input.identity) {
+  if (output_identity(state.output) == input_identity(state.input)) {
     reason = kOutputIsInput;
   } else if (const platform::SystemError error = start_output(state.output)) {
     reason = platform::error_text(error);
@@ -73,7 +73,7 @@ std::string open_output_table(RunState& state, const RunSettings& settings) {
 // (as /dev/stdout is): their bytes then mix in the order in which one thread's
 // buffers go out.
 bool output_shares_a_stream(const RunState& state) {
-  const platform::FileIdentity output = state.output.identity;
+  const platform::FileIdentity output = output_identity(state.output);
   if (output_replaces(state.output) || output == platform::FileIdentity{}) return false;
   return output == platform::file_identity(platform::standard_output()) ||
          output == platform::file_identity(platform::standard_error());
@@ -111,7 +111,7 @@ int run_conversion(int argument_count, const char* const* arguments) {
     return fail(state, "error opening file " + settings.input_name + "\n", kStatusInputFailed, FileFailure::open_input,
                 settings.input_name, platform::error_text(error));
   }
-  state.input.flush_before_read = &state.console;
+  flush_before_reads(state.input, &state.console);
   // An input name alone names no output: nothing is created.
   if (argument_count == 1) return fail(state, std::string(kUsage), kStatusUsage);
   if (const std::string reason = open_output_table(state, settings); !reason.empty()) {
@@ -121,7 +121,7 @@ int run_conversion(int argument_count, const char* const* arguments) {
   if (output_shares_a_stream(state)) settings.threads = 1;
 
   const ColumnCount columns = count_columns(state.input, settings);
-  if (state.input.error != 0) return fail_to_read(state, settings);
+  if (input_error(state.input) != 0) return fail_to_read(state, settings);
   if (!columns.area_line_read) {
     return fail(state, std::string(kAreaLineMissing), kStatusInputFailed, FileFailure::read_input, settings.input_name,
                 columns.line_2_found ? kLine2HoldsNoFields : kNoLine2);
@@ -140,8 +140,8 @@ int run_conversion(int argument_count, const char* const* arguments) {
   rewind_input(state.input);
   copy_header_block(state, settings);
   convert_records(state, settings);
-  if (state.input.error != 0) return fail_to_read(state, settings);
-  if (state.output.error != 0) return fail_to_write(state, settings);
+  if (input_error(state.input) != 0) return fail_to_read(state, settings);
+  if (output_error(state.output) != 0) return fail_to_write(state, settings);
 
   std::vector<double>().swap(state.areas);
   close_input(state.input);

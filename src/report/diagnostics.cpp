@@ -156,19 +156,19 @@ void report_zero_areas(Diagnostics& diagnostics, const std::vector<double>& area
   report(diagnostics, text);
 }
 
-void report_record_read_on(Diagnostics& diagnostics, std::int64_t record_line, std::int64_t last_line,
-                           std::int32_t column_count) {
-  if (++diagnostics.records_read_on > kReadOnListed) return;
+void report_record_ran_over(Diagnostics& diagnostics, std::int64_t record_line, std::int64_t last_line,
+                            std::int32_t column_count) {
+  if (++diagnostics.records_ran_over > kRanOverListed) return;
   report(diagnostics, "line " + std::to_string(record_line) + ": fewer values than columns (" +
                           std::to_string(column_count) + "); the record was read on into line " +
                           std::to_string(last_line));
 }
 
-void report_read_on_total(Diagnostics& diagnostics) {
-  if (diagnostics.records_read_on <= kReadOnListed) return;
-  report(diagnostics, std::to_string(diagnostics.records_read_on) +
-                          " records in all were read on into a later line; the first " + std::to_string(kReadOnListed) +
-                          " are listed above");
+void report_ran_over_total(Diagnostics& diagnostics) {
+  if (diagnostics.records_ran_over <= kRanOverListed) return;
+  report(diagnostics, std::to_string(diagnostics.records_ran_over) +
+                          " records in all were read on into a later line; the first " +
+                          std::to_string(kRanOverListed) + " are listed above");
 }
 
 void report_records_stopped(Diagnostics& diagnostics, const RecordStop& stop) {

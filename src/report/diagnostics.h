@@ -20,10 +20,10 @@
 namespace floveran {
 
 struct Diagnostics {
-  TextOutput errors;                 // standard error
-  TextOutput* console = nullptr;     // flushed first, so that the two read in order
-                                     // where they go to the same place
-  std::int64_t records_read_on = 0;  // records that ran over their line end
+  TextOutput errors;                  // standard error
+  TextOutput* console = nullptr;      // flushed first, so that the two read in order
+                                      // where they go to the same place
+  std::int64_t records_ran_over = 0;  // records that ran over their line end
 };
 
 // Standard error, and the console to flush in front of each line.
@@ -32,7 +32,7 @@ void open_diagnostics(Diagnostics& diagnostics, TextOutput& console);
 // At most this many bytes of the text found are shown.
 inline constexpr std::size_t kShownTextBytes = 40;
 // The first records that ran over their line end are listed one by one, this many.
-inline constexpr std::int64_t kReadOnListed = 10;
+inline constexpr std::int64_t kRanOverListed = 10;
 
 // The bytes of a text as a C string literal: printable ASCII as it is, a backslash
 // and a double quote escaped, tab, CR and LF as \t, \r and \n, every other byte as
@@ -64,11 +64,11 @@ void report_zero_areas(Diagnostics& diagnostics, const std::vector<double>& area
                        std::int32_t head_rows, std::int32_t method);
 
 // A record that began on `record_line` and was read on into `last_line`: listed for
-// the first kReadOnListed; report_read_on_total then gives the count when there
+// the first kRanOverListed; report_ran_over_total then gives the count when there
 // were more.
-void report_record_read_on(Diagnostics& diagnostics, std::int64_t record_line, std::int64_t last_line,
-                           std::int32_t column_count);
-void report_read_on_total(Diagnostics& diagnostics);
+void report_record_ran_over(Diagnostics& diagnostics, std::int64_t record_line, std::int64_t last_line,
+                            std::int32_t column_count);
+void report_ran_over_total(Diagnostics& diagnostics);
 
 // Why the record loop stopped with input left that is not white space.
 enum class StopCause { not_a_date, not_a_number, end_inside_record, ctrl_z };

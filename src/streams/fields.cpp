@@ -12,9 +12,9 @@ void skip_white_space(TextInput& in) {
   for (;;) {
     const char* const first = window_begin(in);
     const char* const stop = skip_space(first, window_end(in));
-    in.line_ends += std::count(first, stop, '\n');
-    in.pos = static_cast<std::size_t>(stop - in.buffer.get());
-    if (in.pos != in.end || !refill_input(in)) return;
+    count_consumed_line_ends(in, std::count(first, stop, '\n'));
+    consume_input_to(in, stop);
+    if (stop != window_end(in) || !refill_input(in)) return;
   }
 }
 
@@ -41,8 +41,9 @@ int read_plain_values(TextInput& in, PlainValuesKernel kernel, double* values, i
   bool use_kernel = kernel != nullptr;
   while (read < count) {
     if (use_kernel) {
-      const PlainValuesEnd run = kernel(in.buffer.get(), window_begin(in), window_end(in), values + read, count - read);
-      in.pos = static_cast<std::size_t>(run.stop - in.buffer.get());
+      const PlainValuesEnd run =
+          kernel(window_floor(in), window_begin(in), window_end(in), values + read, count - read);
+      consume_input_to(in, run.stop);
       read += run.read;
       use_kernel = run.read > 0;
       if (read == count) break;
@@ -53,23 +54,31 @@ int read_plain_values(TextInput& in, PlainValuesKernel kernel, double* values, i
   return read;
 }
 
-bool scan_doubles(TextInput& in, double* values, bool* scanned, int count) {
-  const PlainValuesKernel kernel = plain_values_kernel();
-  bool all = true;
+void read_values(TextInput& in, PlainValuesKernel kernel, double* values, bool* scanned, int count,
+                 ValueFailures& failures, std::size_t shown_text) {
   for (int i = 0; i < count;) {
     const int read = read_plain_values(in, kernel, values + i, count - i);
     for (int j = i; j < i + read; ++j) scanned[j] = true;
     i += read;
     if (i == count) break;
     values[i] = 0.0;
-    scanned[i] = scan_value(in, values[i]).result == 1;
-    all = all && scanned[i];
+    const ScanEnd scan = scan_value(in, values[i]);
+    scanned[i] = scan.result == 1;
+    if (!scanned[i]) {
+      ++failures.count;
+      if (!failures.first_noted) {
+        // Told now: the text's bytes hold only until the next read.
+        failures.first_noted = true;
+        failures.input_ended = scan.result < 0;
+        failures.line = consumed_line_ends(in) + 1;
+        if (scan.result == 0) failures.text = peek_text(in, scan.start, shown_text);
+      }
+    }
     ++i;
   }
-  return all;
 }
 
-void write_general_apart(TextOutput& out, double value, int precision) {
+void write_general_out_of_line(TextOutput& out, double value, int precision) {
   char* const space = output_space(out, kFormatCapacity);
   char* const end = format_general_fast(value, precision, space);
   output_advance(out, end != nullptr ? end : format_general_exact(value, precision, space));

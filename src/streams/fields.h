@@ -7,7 +7,9 @@
 // cannot hold one: at most one tab or blank in front of the item, then the item.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "numbers/number_format.h"
 #include "numbers/plain_values.h"
@@ -23,8 +25,8 @@ void skip_white_space(TextInput& in);
 // Whether the next item stands right at the window's start, or behind a single tab
 // or blank: then a scan skips no line end on the way to it.
 inline bool item_close_ahead(const TextInput& in) {
-  const char* p = in.buffer.get() + in.pos;
-  const char* const last = in.buffer.get() + in.end;
+  const char* p = window_begin(in);
+  const char* const last = window_end(in);
   if (p != last && (*p == '\t' || *p == ' ')) ++p;
   return p != last && !is_space(static_cast<unsigned char>(*p));
 }
@@ -45,12 +47,11 @@ inline bool read_plain_value(TextInput& in, double& value) {
   (void)value;
   return false;
 #else
-  const char* const base = in.buffer.get();
-  const char* const last = base + in.end;
-  const char* p = base + in.pos;
+  const char* const last = window_end(in);
+  const char* p = window_begin(in);
   if (p != last && (*p == '\t' || *p == ' ')) ++p;  // the field separator
   if (const char* stop = scan_plain_decimal(p, last, value)) [[likely]] {
-    in.pos = static_cast<std::size_t>(stop - base);
+    consume_input_to(in, stop);
     return true;
   }
   return false;
@@ -65,18 +66,32 @@ inline int scan_double(TextInput& in, double& value) {
 }
 
 // Plain values one after the other, as read_plain_value reads them, into
-// values[0], values[1], ...: runs of them through `kernel`, the vector kernel of
-// the active level (none at the scalar level), which stops before any value it is
-// not sure of; read_plain_value takes that one, and the kernel goes on behind it
-// as long as its last run read something. Returns how many were read, `count`
-// or the index of the first value that needs the whole scan (scan_value), of
-// which nothing is consumed. No line end is passed.
+// values[0], values[1], ...: runs of them through `kernel`, a vector kernel
+// (none at the scalar level), which stops before any value it is not sure of;
+// read_plain_value takes that one, and the kernel goes on behind it as long as
+// its last run read something. Returns how many were read, `count` or the index
+// of the first value that needs the whole scan (scan_value), of which nothing is
+// consumed. No line end is passed.
 int read_plain_values(TextInput& in, PlainValuesKernel kernel, double* values, int count);
-// "%lf" `count` times, as that many scan_double calls, with the kernel of the
-// active level: scanned[i] tells whether values[i] was assigned (it is 0 when
-// not). False when any scan failed. (The record loop takes the same two steps
-// itself, to note where a failed scan stood.)
-bool scan_doubles(TextInput& in, double* values, bool* scanned, int count);
+
+// The values that read_values could not scan, and the first of them.
+struct ValueFailures {
+  std::int32_t count = 0;    // values not scanned
+  bool first_noted = false;  // the first is described below; later ones are only counted
+  bool input_ended = false;  // ... the input ended in front of it
+  std::int64_t line = 0;     // ... the line its scan stopped on
+  std::string text;          // ... the text from where its item began, up to the
+                             // limit given and in front of the next line end
+};
+
+// "%lf" `count` times, as that many scan_double calls: the plain values through
+// `kernel` (read_plain_values), every other by the whole scan. scanned[i] tells
+// whether values[i] was assigned (it is 0 when not); each value not scanned is
+// counted in `failures`, and the first one ever is described there, with up to
+// `shown_text` bytes of its text. The record loop reads every value so, and the
+// fuzz target of the scans holds this against scan_double.
+void read_values(TextInput& in, PlainValuesKernel kernel, double* values, bool* scanned, int count,
+                 ValueFailures& failures, std::size_t shown_text);
 
 // "%s" on the input, the token dropped.
 int skip_token(TextInput& in);
@@ -91,10 +106,9 @@ inline void write_fixed(TextOutput& out, double value, int decimals) {
 inline void write_general(TextOutput& out, double value, int precision) {
   output_advance(out, format_general(value, precision, output_space(out, kFormatCapacity)));
 }
-// The same text, by format_general's fast path and its exact fallback called
-// apart, out of line: for the few values the vector level's batches leave, so
-// that the scalar record loop stays format_general's only caller, which has it
-// inlined.
-void write_general_apart(TextOutput& out, double value, int precision);
+// The same text, by format_general's fast path and its exact fallback, out of
+// line: for the few values the batches of a vector level leave, so that the
+// scalar record loop stays format_general's only caller, which has it inlined.
+void write_general_out_of_line(TextOutput& out, double value, int precision);
 
 }  // namespace floveran

@@ -23,7 +23,7 @@ constexpr char kEndOfFileByte = 0x1A;  // Ctrl-Z
 // Reads up to `size` raw bytes: first what is left to replay after a rewind of
 // input that cannot be repositioned, then from the file. 0 at end of input; a read
 // error is kept in `error` and ends the input.
-std::size_t read_raw(TextInput& in, char* destination, std::size_t size) {
+std::size_t read_raw(InputFields& in, char* destination, std::size_t size) {
   if (in.rewound_once && in.replay_pos < in.replay.size()) {
     const std::size_t n = std::min(size, in.replay.size() - in.replay_pos);
     std::memcpy(destination, in.replay.data() + in.replay_pos, n);
@@ -49,7 +49,7 @@ std::size_t read_raw(TextInput& in, char* destination, std::size_t size) {
 
 // Drops each CR of [begin, stop) that is directly followed by LF, moving the rest
 // to the front; a CR at `stop - 1` is held back when `may_hold`. Returns the new end.
-std::size_t translate_cr(TextInput& in, std::size_t begin, std::size_t stop, bool may_hold) {
+std::size_t translate_cr(InputFields& in, std::size_t begin, std::size_t stop, bool may_hold) {
   char* const b = in.buffer.get();
   const void* first = std::memchr(b + begin, '\r', stop - begin);
   if (first == nullptr) return stop;
@@ -78,7 +78,7 @@ std::size_t translate_cr(TextInput& in, std::size_t begin, std::size_t stop, boo
 // read at least as long as they are (so that an item read again after each
 // extension costs time linear in its length) and at least half a block; the
 // buffer grows when it has no such room. The window becomes the kept bytes.
-void make_room(TextInput& in, std::size_t keep_from, std::size_t kept, std::size_t offset) {
+void make_room(InputFields& in, std::size_t keep_from, std::size_t kept, std::size_t offset) {
   const std::size_t least_read = std::max({kept, in.block_size / 2, std::size_t{1}});
   if (in.capacity < kept + 1 + least_read) {
     const std::size_t capacity = kept + 1 + std::max(kept, in.block_size);
@@ -95,8 +95,9 @@ void make_room(TextInput& in, std::size_t keep_from, std::size_t kept, std::size
 
 // Shared by read_line, copy_line and skip_line: walks one line block by block,
 // keeping it in `keep` and/or writing it to `copy`.
-bool consume_line(TextInput& in, std::string* keep, TextOutput* copy) {
-  if (peek_byte(in) < 0) return false;
+bool consume_line(TextInput& input, std::string* keep, TextOutput* copy) {
+  if (peek_byte(input) < 0) return false;
+  InputFields& in = fields_of(input);
   do {
     const char* start = in.buffer.get() + in.pos;
     const std::size_t available = in.end - in.pos;
@@ -110,13 +111,14 @@ bool consume_line(TextInput& in, std::string* keep, TextOutput* copy) {
       ++in.line_ends;
       return true;
     }
-  } while (refill_input(in));
+  } while (refill_input(input));
   return true;
 }
 
 }  // namespace
 
-platform::SystemError open_input(TextInput& in, const std::string& name, std::size_t block_size) {
+platform::SystemError open_input(TextInput& input, const std::string& name, std::size_t block_size) {
+  InputFields& in = fields_of(input);
   const platform::OpenedFile opened = platform::open_for_reading(name);
   if (opened.handle == platform::kNoFile) return opened.error;
   in.file = opened.handle;
@@ -131,15 +133,17 @@ platform::SystemError open_input(TextInput& in, const std::string& name, std::si
   return 0;
 }
 
-void close_input(TextInput& in) {
+void close_input(TextInput& input) {
+  InputFields& in = fields_of(input);
   if (in.file != platform::kNoFile) platform::close_file(in.file);
   in.file = platform::kNoFile;
   in.buffer.reset();
   std::string().swap(in.replay);
 }
 
-void open_memory_input(TextInput& in, std::unique_ptr<char[]> bytes, std::size_t size, std::int64_t line_ends) {
-  in = TextInput{};
+void open_memory_input(TextInput& input, std::unique_ptr<char[]> bytes, std::size_t size, std::int64_t line_ends) {
+  InputFields& in = fields_of(input);
+  in = InputFields{};
   in.buffer = std::move(bytes);
   in.capacity = size;
   in.end = size;
@@ -148,7 +152,14 @@ void open_memory_input(TextInput& in, std::unique_ptr<char[]> bytes, std::size_t
   in.last_byte = size > 0 ? static_cast<unsigned char>(in.buffer[size - 1]) : -1;
 }
 
-void unread_input(TextInput& in, std::span<const std::string_view> pieces, std::int64_t line_ends) {
+std::unique_ptr<char[]> close_memory_input(TextInput& in) {
+  std::unique_ptr<char[]> bytes = std::move(fields_of(in).buffer);
+  fields_of(in) = InputFields{};
+  return bytes;
+}
+
+void unread_input(TextInput& input, std::span<const std::string_view> pieces, std::int64_t line_ends) {
+  InputFields& in = fields_of(input);
   std::size_t put_back = 0;
   for (const std::string_view piece : pieces) put_back += piece.size();
   in.line_ends = line_ends;
@@ -178,7 +189,8 @@ void unread_input(TextInput& in, std::span<const std::string_view> pieces, std::
   in.end = 1 + put_back + window;
 }
 
-void rewind_input(TextInput& in) {
+void rewind_input(TextInput& input) {
+  InputFields& in = fields_of(input);
   if (in.error == 0) {
     if (in.seekable) {
       in.error = platform::seek_to_start(in.file);
@@ -202,15 +214,17 @@ void rewind_input(TextInput& in) {
   in.past_end = false;
 }
 
-bool input_would_wait(const TextInput& in) {
+bool input_would_wait(const TextInput& input) {
+  const InputFields& in = fields_of(input);
   if (in.pos != in.end || in.stopped || in.raw_end || in.seekable) return false;
   if (in.rewound_once && in.replay_pos < in.replay.size()) return false;
   return !platform::bytes_ready(in.file);
 }
 
-bool refill_input(TextInput& in) { return extend_input(in, in.end); }
+bool refill_input(TextInput& in) { return extend_input(in, fields_of(in).end); }
 
-bool extend_input(TextInput& in, std::size_t keep_from) {
+bool extend_input(TextInput& input, std::size_t keep_from) {
+  InputFields& in = fields_of(input);
   for (;;) {
     if (in.stopped || (in.raw_end && !in.held_cr)) return false;
     const std::size_t kept = in.end - keep_from;
@@ -256,7 +270,8 @@ bool extend_input(TextInput& in, std::size_t keep_from) {
   }
 }
 
-std::string peek_text(TextInput& in, const char* from, std::size_t limit) {
+std::string peek_text(TextInput& input, const char* from, std::size_t limit) {
+  InputFields& in = fields_of(input);
   std::size_t start = static_cast<std::size_t>(from - in.buffer.get());
   const std::size_t consumed = in.pos - start;
   for (;;) {
@@ -265,7 +280,7 @@ std::string peek_text(TextInput& in, const char* from, std::size_t limit) {
     // extend_input keeps [start, end) and moves pos to its new start, whether or
     // not it adds anything.
     in.pos = start;
-    const bool more = extend_input(in, start);
+    const bool more = extend_input(input, start);
     start = in.pos;
     in.pos = start + consumed;
     if (!more) break;
@@ -275,7 +290,8 @@ std::string peek_text(TextInput& in, const char* from, std::size_t limit) {
   return std::string(seen);
 }
 
-bool read_past_end(TextInput& in) {
+bool read_past_end(TextInput& input) {
+  InputFields& in = fields_of(input);
   if (!in.ended_at_ctrl_z) return false;
   if (!in.past_end) {
     in.past_end = true;

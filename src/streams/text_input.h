@@ -13,10 +13,11 @@
 // until the first rewind_input and replayed after it, so it reads exactly like the
 // same bytes in a regular file.
 //
-// Lines are counted as in the file: `line_ends` is the number of LFs consumed since
-// the first byte (a CR LF pair is one LF). The line readers here count their own;
-// scans skip white space through the table's fields, which count theirs, so the
-// line of the next byte is always line_ends + 1.
+// Lines are counted as in the file: consumed_line_ends is the number of LFs
+// consumed since the first byte (a CR LF pair is one LF). The line readers here
+// count their own; the scans of fields.h skip white space through
+// skip_white_space, which counts them, so the line of the next byte is always
+// consumed_line_ends + 1.
 //
 // A Ctrl-Z ends the input, but the bytes behind it stay in the file: read_past_end
 // hands them out as stored, for telling what the end left unread.
@@ -24,8 +25,8 @@
 // An input can also be bytes in memory, translated already (a part of another
 // input): its window is all of them, and the input ends behind them.
 //
-// Failures are values: a read error is kept in `error` and ends the input, and the
-// caller decides what it means.
+// Failures are values: a read error is kept (input_error) and ends the input, and
+// the caller decides what it means.
 #pragma once
 
 #include <cstddef>
@@ -41,7 +42,12 @@ namespace floveran {
 
 struct TextOutput;
 
-struct TextInput {
+// The state of an input. Its rules (the window within the buffer, the line count
+// of what was consumed, the held CR, the end at a Ctrl-Z, the replay) are kept by
+// the functions of streams/ alone, which reach it through fields_of; every other
+// layer calls those functions. (tests/layout/include_layers.sh checks that no file
+// outside streams/ calls fields_of; tests may.)
+struct InputFields {
   platform::FileHandle file = platform::kNoFile;
   platform::FileIdentity identity;  // which file it is, whatever its name
   platform::SystemError error = 0;  // the first read or rewind error; the input then ends
@@ -80,6 +86,12 @@ struct TextInput {
   std::size_t replay_pos = 0;  // next raw byte of `replay` to deliver after a rewind
 };
 
+class TextInput {
+  InputFields fields_;
+  friend InputFields& fields_of(TextInput& in) { return in.fields_; }
+  friend const InputFields& fields_of(const TextInput& in) { return in.fields_; }
+};
+
 inline constexpr std::size_t kInputBlockSize = 256 * 1024;
 
 // Opens the named file for reading; on failure returns the system's error (a
@@ -90,8 +102,9 @@ void close_input(TextInput& in);
 
 // Makes `in` an input over the first `size` bytes of `bytes`, translated already,
 // with `line_ends` LFs in front of them: no file is read, and the input ends
-// behind the last byte. The bytes are handed back by taking `in.buffer`.
+// behind the last byte. close_memory_input hands the bytes back.
 void open_memory_input(TextInput& in, std::unique_ptr<char[]> bytes, std::size_t size, std::int64_t line_ends);
+std::unique_ptr<char[]> close_memory_input(TextInput& in);
 
 // Puts translated bytes back in front of the window, as if they had not been read
 // yet: the pieces in their order, then the window. `line_ends` becomes the count
@@ -103,7 +116,7 @@ void unread_input(TextInput& in, std::span<const std::string_view> pieces, std::
 // Repositions the input at its first byte: buffered bytes are dropped, the end of
 // input (a Ctrl-Z end included) is cleared, and the translation starts afresh.
 // Input that cannot be repositioned can be rewound once; a second rewind, like a
-// failed one, sets `error` and leaves the input ended.
+// failed one, keeps an error (input_error) and leaves the input ended.
 void rewind_input(TextInput& in);
 
 // Makes translated bytes available when none are left; false at end of input.
@@ -118,13 +131,49 @@ bool extend_input(TextInput& in, std::size_t keep_from);
 // file (a pipe, a terminal) has none ready.
 bool input_would_wait(const TextInput& in);
 
-inline const char* window_begin(const TextInput& in) { return in.buffer.get() + in.pos; }
-inline const char* window_end(const TextInput& in) { return in.buffer.get() + in.end; }
+// The window: the translated bytes read and not consumed yet.
+inline const char* window_begin(const TextInput& in) { return fields_of(in).buffer.get() + fields_of(in).pos; }
+inline const char* window_end(const TextInput& in) { return fields_of(in).buffer.get() + fields_of(in).end; }
+// The lowest byte a scanner of the window may look at (kernels read a little in
+// front of their start): the buffer's first.
+inline const char* window_floor(const TextInput& in) { return fields_of(in).buffer.get(); }
+
+// Consumes the window up to `stop`, a byte of the window or its end. The bytes
+// consumed so are not counted as lines: the caller knows they hold no LF, or
+// counts them with count_consumed_line_ends.
+inline void consume_input_to(TextInput& in, const char* stop) {
+  InputFields& f = fields_of(in);
+  f.pos = static_cast<std::size_t>(stop - f.buffer.get());
+}
+// Counts `count` more LFs among the bytes consumed.
+inline void count_consumed_line_ends(TextInput& in, std::int64_t count) { fields_of(in).line_ends += count; }
+
+// What has been read of the input: the LFs consumed since its first byte, the raw
+// bytes taken from the file, the length of a regular file when opened (else -1),
+// which file it is, the first read or rewind error (0 for none), and, once the
+// input has ended, the last translated byte (-1 for none) and whether a Ctrl-Z
+// ended it.
+inline std::int64_t consumed_line_ends(const TextInput& in) { return fields_of(in).line_ends; }
+inline std::uint64_t input_bytes_read(const TextInput& in) { return fields_of(in).raw_bytes_read; }
+inline std::int64_t input_file_size(const TextInput& in) { return fields_of(in).file_size; }
+inline platform::FileIdentity input_identity(const TextInput& in) { return fields_of(in).identity; }
+inline platform::SystemError input_error(const TextInput& in) { return fields_of(in).error; }
+inline int last_byte_read(const TextInput& in) { return fields_of(in).last_byte; }
+inline bool input_ended_at_ctrl_z(const TextInput& in) { return fields_of(in).ended_at_ctrl_z; }
+
+// The output whose held bytes go out before each read that may wait (the console
+// of progress marks), or none; returns the one set before.
+inline TextOutput* flush_before_reads(TextInput& in, TextOutput* console) {
+  TextOutput* const before = fields_of(in).flush_before_read;
+  fields_of(in).flush_before_read = console;
+  return before;
+}
 
 // The next byte without consuming it, or -1 at end of input.
 inline int peek_byte(TextInput& in) {
-  if (in.pos == in.end && !refill_input(in)) return -1;
-  return static_cast<unsigned char>(in.buffer[in.pos]);
+  const InputFields& f = fields_of(in);
+  if (f.pos == f.end && !refill_input(in)) return -1;
+  return static_cast<unsigned char>(f.buffer[f.pos]);
 }
 
 // Runs `scan(first, last)`, a scanner of spans that treats `last` as the end of
@@ -136,11 +185,11 @@ inline int peek_byte(TextInput& in) {
 template <class Scan>
 [[gnu::noinline]] auto scan_input_extended(TextInput& in, Scan& scan, decltype(scan(nullptr, nullptr)) result) {
   while (result.stop == window_end(in)) {
-    const bool more = extend_input(in, static_cast<std::size_t>(result.start - in.buffer.get()));
+    const bool more = extend_input(in, static_cast<std::size_t>(result.start - window_floor(in)));
     result = scan(window_begin(in), window_end(in));
     if (!more) break;
   }
-  in.pos = static_cast<std::size_t>(result.stop - in.buffer.get());
+  consume_input_to(in, result.stop);
   return result;
 }
 
@@ -148,7 +197,7 @@ template <class Scan>
 [[gnu::always_inline]] inline auto scan_input(TextInput& in, Scan&& scan) {
   const auto result = scan(window_begin(in), window_end(in));
   if (result.stop != window_end(in)) [[likely]] {
-    in.pos = static_cast<std::size_t>(result.stop - in.buffer.get());
+    consume_input_to(in, result.stop);
     return result;
   }
   return scan_input_extended(in, scan, result);
@@ -163,7 +212,8 @@ std::string peek_text(TextInput& in, const char* from, std::size_t limit);
 // After the input ended at a Ctrl-Z: makes the window the bytes of the file from
 // that Ctrl-Z on, as stored (no translation), a block at a time; false when none
 // are left, or when the input did not end at a Ctrl-Z. For looking at what the end
-// left unread: the input stays ended, and line_ends does not count these bytes.
+// left unread: the input stays ended, and consumed_line_ends does not count these
+// bytes (consume them with consume_input_to).
 bool read_past_end(TextInput& in);
 
 // Lines: the characters up to and including the next LF, of any length; the last

@@ -12,7 +12,7 @@
 // writes the same bytes in other pieces (several threads) makes the same writes,
 // and a write that fails fails at the same place.
 //
-// Failures are values: the first failed write or close is kept in `error`, and
+// Failures are values: the first failed write or close is kept (output_error), and
 // everything written after it is dropped, so a writer goes on without checking
 // each call and the caller looks at `error` when it suits it. An output marked
 // `drop_on_error` (a console whose reader may go away) drops its bytes silently
@@ -29,7 +29,9 @@
 
 namespace floveran {
 
-struct TextOutput {
+// The state of an output, kept by the functions of streams/ alone, which reach it
+// through fields_of; every other layer calls those functions.
+struct OutputFields {
   platform::FileHandle file = platform::kNoFile;
   std::string name;                 // as given
   platform::FileIdentity identity;  // which file the name reached, whatever its name
@@ -50,13 +52,19 @@ struct TextOutput {
                                  // write that failed, if one did
 };
 
+class TextOutput {
+  OutputFields fields_;
+  friend OutputFields& fields_of(TextOutput& out) { return out.fields_; }
+  friend const OutputFields& fields_of(const TextOutput& out) { return out.fields_; }
+};
+
 // The most room a writer takes at once (output_space) in an output to a file.
 inline constexpr std::size_t kOutputSlack = 4096;
 
 // Looks the named output up and creates nothing: an existing file is opened for
-// writing without being cut, a name that reaches no file yet leaves `file` unset
-// and `identity` all zero. The caller looks at `identity` (to refuse the input as
-// output) before start_output creates or cuts anything. Returns the system's
+// writing without being cut, a name that reaches no file yet leaves it unopened,
+// its identity all zero. The caller looks at output_identity (to refuse the input
+// as output) before start_output creates or cuts anything. Returns the system's
 // error.
 platform::SystemError open_output(TextOutput& out, const std::string& name);
 // Makes the output ready to be written. A new file, and an existing regular file
@@ -68,9 +76,9 @@ platform::SystemError open_output(TextOutput& out, const std::string& name);
 // device) is written to directly. Returns the system's error when a new file
 // cannot be created.
 platform::SystemError start_output(TextOutput& out);
-inline bool output_replaces(const TextOutput& out) { return !out.replacement.path.empty(); }
+inline bool output_replaces(const TextOutput& out) { return !fields_of(out).replacement.path.empty(); }
 // Writes what is buffered and closes the file, and puts a replacement in its
-// place; returns `error`, or the close's or the replacement's. A replacement
+// place; returns the first write error, or the close's or the replacement's. A replacement
 // is removed when anything failed.
 platform::SystemError close_output(TextOutput& out);
 // Closes the file without writing what is buffered, and removes a replacement.
@@ -86,8 +94,21 @@ void open_standard_error(TextOutput& errors);
 // LFs are written as CR LF.
 void open_memory_output(TextOutput& out, std::size_t capacity);
 // The bytes an output kept in memory holds; clear_output drops them.
-inline std::string_view output_bytes(const TextOutput& out) { return {out.buffer.get(), out.used}; }
-inline void clear_output(TextOutput& out) { out.used = 0; }
+inline std::string_view output_bytes(const TextOutput& out) {
+  return {fields_of(out).buffer.get(), fields_of(out).used};
+}
+inline void clear_output(TextOutput& out) { fields_of(out).used = 0; }
+
+// What an output is and has done: its name as given, which file the name reached
+// (all zero for none), the first write or close error (0 for none), the bytes
+// written to it so far (those handed to the system and those still buffered), and
+// of them the bytes handed to the system (up to the end of the write that failed,
+// if one did).
+inline const std::string& output_name(const TextOutput& out) { return fields_of(out).name; }
+inline platform::FileIdentity output_identity(const TextOutput& out) { return fields_of(out).identity; }
+inline platform::SystemError output_error(const TextOutput& out) { return fields_of(out).error; }
+inline std::uint64_t output_position(const TextOutput& out) { return fields_of(out).handed + fields_of(out).used; }
+inline std::uint64_t output_bytes_handed(const TextOutput& out) { return fields_of(out).handed; }
 
 // Writes what is buffered; an output kept in memory keeps it.
 void flush_output(TextOutput& out);
@@ -105,13 +126,18 @@ void write_full_blocks(TextOutput& out);
 // to a file), for writers that fill it directly with text holding no LF;
 // output_advance then takes what was filled in.
 inline char* output_space(TextOutput& out, std::size_t n) {
-  if (out.capacity - out.used < n) make_output_room(out, n);
-  return out.buffer.get() + out.used;
+  OutputFields& f = fields_of(out);
+  if (f.capacity - f.used < n) make_output_room(out, n);
+  return f.buffer.get() + f.used;
 }
 inline void output_advance(TextOutput& out, char* filled_end) {
-  out.used = static_cast<std::size_t>(filled_end - out.buffer.get());
-  if (out.used >= out.block) write_full_blocks(out);
+  OutputFields& f = fields_of(out);
+  f.used = static_cast<std::size_t>(filled_end - f.buffer.get());
+  if (f.used >= f.block) write_full_blocks(out);
 }
+// Room for n more bytes in an output kept in memory, made now, so that the writes
+// that fill it later allocate nothing.
+inline void reserve_output_room(TextOutput& out, std::size_t n) { output_space(out, n); }
 
 // A short piece of text known to hold no LF (a field separator, the missing
 // marker): nothing to translate, so it goes straight into the buffer.

@@ -14,12 +14,12 @@ InputRest read_rest_of_input(TextInput& in) {
   InputRest rest;
   while (skip_line(in)) {
   }
-  bool open_line = in.last_byte >= 0 && in.last_byte != '\n';  // bytes follow the last LF
+  bool open_line = last_byte_read(in) >= 0 && last_byte_read(in) != '\n';  // bytes follow the last LF
   std::int64_t line_ends_past_end = 0;
   bool showing = true;
   while (read_past_end(in)) {
-    const std::string_view block(window_begin(in), in.end - in.pos);
-    in.pos = in.end;
+    const std::string_view block(window_begin(in), static_cast<std::size_t>(window_end(in) - window_begin(in)));
+    consume_input_to(in, window_end(in));
     if (showing) {
       const std::size_t lf = block.find('\n');
       const std::size_t room = kShownTextBytes - rest.ctrl_z_text.size();
@@ -35,8 +35,7 @@ InputRest read_rest_of_input(TextInput& in) {
                             });
     open_line = block.back() != '\n';
   }
-  in.error = 0;
-  rest.lines = in.line_ends + line_ends_past_end + (open_line ? 1 : 0);
+  rest.lines = consumed_line_ends(in) + line_ends_past_end + (open_line ? 1 : 0);
   return rest;
 }
 

@@ -19,8 +19,8 @@ struct InputRest {
 };
 
 // Reads the input to its end and past a Ctrl-Z to the end of the file. A read
-// error only ends the count: it is not kept, since the run itself read all it
-// needed.
+// error ends the count and stays with the input (input_error), to be reported
+// like any other: the lines of the rest are not known then.
 InputRest read_rest_of_input(TextInput& in);
 
 }  // namespace floveran

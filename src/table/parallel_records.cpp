@@ -4,11 +4,11 @@
 // the translated bytes of the input's window (every rule of the input
 // stream applied already: CR LF, a lone CR, a held CR, the replay of a pipe),
 // copies them into a chunk of about `target` bytes and cuts it behind its last LF,
-// carrying the rest into the next chunk. A worker runs convert_record_stretch on
+// carrying the rest into the next chunk. A worker runs convert_records_until on
 // its chunk alone, as an input in memory that ends with the chunk, into an output
 // and a console in memory. The chunk is clean when that loop met the end of its
 // input where a record would begin, and nothing else: no failed scan, no record
-// read on into another line (which is also how a record cut by the chunk's end
+// that ran over into another line (which is also how a record cut by the chunk's end
 // shows), and so nothing for standard error. Clean chunks are written in their
 // order, the output's bytes, then the console's, by the thread that converted the
 // first one not yet written (or one behind it); at the first chunk that is not
@@ -27,8 +27,8 @@
 // grow past kLargestChunk to reach an LF.
 //
 // Memory: at most kChunksPerWorker chunks per converting thread are read ahead, and none once
-// kBytesInFlight of input are held; a value of one byte can be written as twelve,
-// so the outputs of the chunks alive (those in flight, the one being filled and
+// kBytesInFlight of input are held; the output of a chunk is at most
+// kOutputPerInputByte times its input, so the outputs of the chunks alive (those in flight, the one being filled and
 // the next) stay within a few tens of megabytes for any table and any number of
 // threads.
 #include "table/parallel_records.h"
@@ -45,7 +45,6 @@
 #include <utility>
 #include <vector>
 
-#include "numbers/vector_level.h"
 #include "platform/platform.h"
 
 namespace floveran {
@@ -59,8 +58,10 @@ constexpr std::size_t kSmallestChunk = std::size_t{32} << 10;
 constexpr std::size_t kLargestChunk = std::size_t{1} << 20;  // a longer line goes to one thread
 constexpr std::size_t kBytesInFlight = std::size_t{3} << 20;
 constexpr std::size_t kChunksPerWorker = 2;
-// The most a chunk's output can hold per byte of input: a value "1" behind a tab
-// can be written as "\t1.234568e+007", a line end as CR LF.
+// The most a chunk's output can hold per byte of input. The worst are the shortest
+// values: "\t1" (two bytes) can be written as "\t1.234568e+007" (fourteen), and on
+// a negative area as "\t-1.234568e+007" (fifteen), at most 7.5 bytes per byte; a
+// date field and its tab are written as read, and an LF as CR LF (two).
 constexpr std::size_t kOutputPerInputByte = 8;
 // Tables below this many bytes are converted by one thread: the threads would
 // save a few milliseconds at most.
@@ -105,13 +106,13 @@ struct Workers {
 void convert_chunk(Chunk& chunk, const RunSettings& settings, const std::vector<double>& areas) {
   TextInput in;
   open_memory_input(in, std::move(chunk.bytes), chunk.size, 0);
-  RecordTally tally;
+  RecordLoopState loop;
   chunk.marks.clear();
   const RecordStreams streams{in, chunk.output, chunk.console, areas, &chunk.marks};
-  chunk.clean = convert_record_stretch(streams, settings, tally) == StretchEnd::input_ended;
-  chunk.records = tally.records;
-  chunk.line_ends = in.line_ends;
-  chunk.bytes = std::move(in.buffer);
+  chunk.clean = convert_records_until(streams, settings, loop) == LoopStop::input_ended;
+  chunk.records = loop.records;
+  chunk.line_ends = consumed_line_ends(in);
+  chunk.bytes = close_memory_input(in);
 }
 
 // A clean chunk's bytes, already translated: the output's, then the console's.
@@ -119,13 +120,13 @@ void convert_chunk(Chunk& chunk, const RunSettings& settings, const std::vector<
 // one thread had shown the marks of the records that began in front of that
 // block's end and stopped at the next record, and so the console gets those.
 void write_chunk(TextOutput& output, TextOutput& console, const Chunk& chunk) {
-  const std::uint64_t start = output.handed + output.used;
+  const std::uint64_t start = output_position(output);
   write_translated(output, output_bytes(chunk.output));
   std::string_view marks = output_bytes(chunk.console);
-  if (output.error != 0) {
+  if (output_error(output) != 0) {
     std::size_t shown = 0;
     for (const MarkPlace& mark : chunk.marks) {
-      if (start + mark.output_at >= output.handed) break;
+      if (start + mark.output_at >= output_bytes_handed(output)) break;
       shown = mark.console_end;
     }
     marks = marks.substr(0, shown);
@@ -148,7 +149,7 @@ void write_done_chunks(Workers& workers, std::unique_lock<std::mutex>& lock) {
     }
     lock.unlock();
     write_chunk(*workers.output, *workers.console, chunk);
-    const bool failed = workers.output->error != 0;
+    const bool failed = output_error(*workers.output) != 0;
     lock.lock();
     workers.unwritten.pop_front();
     chunk.written = true;
@@ -206,7 +207,7 @@ void stop_workers(Workers& workers) {
 // nothing (memory freed by a thread of its own would be held apart from the rest).
 void hand_to_worker(Workers& workers, Chunk& chunk) {
   const std::size_t room = kOutputPerInputByte * chunk.size + 64;
-  if (chunk.output.capacity - chunk.output.used < room) make_output_room(chunk.output, room);
+  reserve_output_room(chunk.output, room);
   {
     std::lock_guard lock(workers.mutex);
     chunk.done = false;
@@ -295,7 +296,7 @@ std::unique_ptr<Chunk> cut_chunk(ChunkReader& reader, std::vector<std::unique_pt
 // the window empty, one read of the input. Returns a chunk when one is cut.
 std::unique_ptr<Chunk> read_step(TextInput& in, ChunkReader& reader, std::vector<std::unique_ptr<Chunk>>& spares) {
   Chunk& chunk = *reader.partial;
-  if (in.pos == in.end && !refill_input(in)) {
+  if (window_begin(in) == window_end(in) && !refill_input(in)) {
     // The end of the input, at a Ctrl-Z or a read error too, is the end of the last
     // chunk, as it is the end of one thread's input; what lies behind a Ctrl-Z is
     // looked at by the end reports of the run's own loop.
@@ -304,7 +305,7 @@ std::unique_ptr<Chunk> read_step(TextInput& in, ChunkReader& reader, std::vector
     return std::move(reader.partial);  // its last line may lack its LF
   }
   const char* const window = window_begin(in);
-  const std::size_t available = in.end - in.pos;
+  const std::size_t available = static_cast<std::size_t>(window_end(in) - window);
   std::size_t take = available;
   if (chunk.size < reader.target) {
     take = std::min(available, reader.target - chunk.size);
@@ -315,7 +316,7 @@ std::unique_ptr<Chunk> read_step(TextInput& in, ChunkReader& reader, std::vector
   reserve(chunk, chunk.size + take);
   std::memcpy(chunk.bytes.get() + chunk.size, window, take);
   chunk.size += take;
-  in.pos += take;
+  consume_input_to(in, window + take);
   if (chunk.size < reader.target) return nullptr;
   std::unique_ptr<Chunk> cut = cut_chunk(reader, spares);
   if (!cut) reader.hand_back = chunk.size == kLargestChunk;
@@ -333,14 +334,12 @@ std::uint64_t parallel_start(const TextInput& in, const RunSettings& settings) {
   if (settings.threads < 2) return kNoPause;
   const std::uint64_t least =
       settings.chunk_bytes > 0 ? kParallelTableChunks * settings.chunk_bytes : kParallelTableBytes;
-  if (in.file_size < 0) return least;
-  return static_cast<std::uint64_t>(in.file_size) >= least ? 0 : kNoPause;
+  if (input_file_size(in) < 0) return least;
+  return static_cast<std::uint64_t>(input_file_size(in)) >= least ? 0 : kNoPause;
 }
 
-void convert_records_in_parallel(RunState& state, const RunSettings& settings, RecordTally& tally) {
+void convert_records_in_parallel(RunState& state, const RunSettings& settings, RecordLoopState& loop) {
   TextInput& in = state.input;
-  // The vector level is settled once, on this thread, before any worker reads it.
-  active_vector_level();
   // Unless the threads were asked for, processors that other programs keep busy
   // (such as the other conversions of an xargs -P) are left to them: threads that
   // share a processor with other work make every conversion slower.
@@ -355,7 +354,7 @@ void convert_records_in_parallel(RunState& state, const RunSettings& settings, R
   // The console is written by the thread that writes the chunks; what it holds goes
   // out now, and the reads of this thread leave it alone until the threads end.
   flush_output(state.console);
-  TextOutput* const flush_before_read = std::exchange(in.flush_before_read, nullptr);
+  TextOutput* const flushed_console = flush_before_reads(in, nullptr);
   const std::size_t converting = workers.threads.size() + 1;  // the workers and this thread
 
   const std::size_t most_chunks = kChunksPerWorker * converting;
@@ -365,7 +364,7 @@ void convert_records_in_parallel(RunState& state, const RunSettings& settings, R
   ChunkReader reader;
   reader.target = chunk_target(settings, converting);
   reader.partial = spare_chunk(spares, reader.target);
-  std::int64_t line_ends = in.line_ends;  // in front of the first chunk not written
+  std::int64_t line_ends = consumed_line_ends(in);  // in front of the first chunk not written
   for (;;) {
     // The chunks written by now (as soon as they were done, so that the progress
     // shows as the run goes) are counted and taken back. Once writing has ended,
@@ -375,7 +374,7 @@ void convert_records_in_parallel(RunState& state, const RunSettings& settings, R
       Chunk& chunk = *in_flight.front();
       clear_output(chunk.output);
       clear_output(chunk.console);
-      tally.records += chunk.records;
+      loop.records += chunk.records;
       line_ends += chunk.line_ends;
       bytes_in_flight -= chunk.size;
       spares.push_back(std::move(in_flight.front()));
@@ -407,7 +406,7 @@ void convert_records_in_parallel(RunState& state, const RunSettings& settings, R
     }
   }
   stop_workers(workers);
-  in.flush_before_read = flush_before_read;
+  flush_before_reads(in, flushed_console);
 
   std::vector<std::string_view> rest;
   for (const std::unique_ptr<Chunk>& chunk : in_flight) rest.emplace_back(chunk->bytes.get(), chunk->size);

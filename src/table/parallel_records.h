@@ -13,7 +13,7 @@
 namespace floveran {
 
 // Where the run's own loop hands its records over to the threads, as a pause of
-// convert_record_stretch: at the first record of a table of a few megabytes or
+// convert_records_until: at the first record of a table of a few megabytes or
 // more, or, for an input whose size is not known before (a pipe), once that much
 // has been read; kNoPause for one thread or a smaller table.
 std::uint64_t parallel_start(const TextInput& in, const RunSettings& settings);
@@ -21,9 +21,9 @@ std::uint64_t parallel_start(const TextInput& in, const RunSettings& settings);
 // Converts the records from the input's position on, at a record's start, on
 // settings.threads threads, this one among them (fewer where other work keeps
 // processors busy, unless FLOVERAN_THREADS asked for them), and writes them to the run's output and console,
-// counting them in `tally`. Returns with the input at the first byte that was not
+// counting them in `loop`. Returns with the input at the first byte that was not
 // converted, with its line count, for the run's own loop to go on from: at its
 // end when every chunk counted, or where a chunk met something to tell.
-void convert_records_in_parallel(RunState& state, const RunSettings& settings, RecordTally& tally);
+void convert_records_in_parallel(RunState& state, const RunSettings& settings, RecordLoopState& loop);
 
 }  // namespace floveran

@@ -22,9 +22,8 @@
 #include <string>
 
 #include "convert/convert.h"
-#include "numbers/general_digits.h"
 #include "numbers/general_layout.h"
-#include "numbers/vector_level.h"
+#include "numbers/kernel_table.h"
 #include "streams/fields.h"
 #include "table/input_rest.h"
 #include "table/layout.h"
@@ -61,22 +60,22 @@ void write_date(TextOutput& out, const RecordDate& date) {
   }
 }
 
-// The first failed scan: the line it stopped on and the text from where its item
-// began (none at the end of the input).
-void note_stop(TextInput& in, RecordTally& tally, StopCause cause, const ScanEnd& scan) {
-  tally.stopped = true;
-  tally.stop.cause = scan.result < 0 ? StopCause::end_inside_record : cause;
-  tally.stop.line = in.line_ends + 1;
-  if (scan.result == 0) tally.stop.text = peek_text(in, scan.start, kShownTextBytes);
+// The date that could not be scanned: the line its scan stopped on and the text
+// from where its item began (none at the end of the input).
+void note_date_stop(TextInput& in, RecordLoopState& loop, const ScanEnd& scan) {
+  loop.stopped = true;
+  loop.stop.cause = scan.result < 0 ? StopCause::end_inside_record : StopCause::not_a_date;
+  loop.stop.line = consumed_line_ends(in) + 1;
+  if (scan.result == 0) loop.stop.text = peek_text(in, scan.start, kShownTextBytes);
 }
 
-// A value that is not plain, by the whole scan; a failure is noted.
-[[gnu::noinline]] bool read_other_value(TextInput& in, double& value, RecordTally& tally) {
-  const ScanEnd scan = scan_value(in, value);
-  if (scan.result == 1) return true;
-  if (!tally.stopped) note_stop(in, tally, StopCause::not_a_number, scan);
-  ++tally.unread_values;
-  return false;
+// The first value that could not be scanned, as read_values described it.
+void note_value_stop(RecordLoopState& loop) {
+  const ValueFailures& failed = loop.failed_values;
+  loop.stopped = true;
+  loop.stop.cause = failed.input_ended ? StopCause::end_inside_record : StopCause::not_a_number;
+  loop.stop.line = failed.line;
+  loop.stop.text = failed.text;
 }
 
 // The values of a batch at a vector level, written as the scalar loop writes
@@ -88,7 +87,7 @@ constexpr std::size_t kBatchValueRoom = 1 + kGeneralPiecesRoom;  // the separato
 static_assert(kValuePrecision <= kMaxBatchPrecision && kFieldSeparator.size() == 1);
 
 void write_batch(TextOutput& out, const double* values, const bool* scanned, const double* converted,
-                 const std::uint64_t* heads, const std::uint64_t* tails, const std::uint32_t* shapes,
+                 const std::uint64_t* fronts, const std::uint64_t* backs, const std::uint32_t* layouts,
                  std::int32_t count) {
   const std::size_t room = static_cast<std::size_t>(count) * kBatchValueRoom;
   char* p = output_space(out, room);
@@ -98,74 +97,61 @@ void write_batch(TextOutput& out, const double* values, const bool* scanned, con
       for (char c : kMissingMarker) *p++ = c;
       continue;
     }
-    if (shapes[i] == 0) [[unlikely]] {
+    if (layouts[i] == 0) [[unlikely]] {
       output_advance(out, p);
       write_plain(out, kFieldSeparator);
-      write_general_apart(out, converted[i], kValuePrecision);
+      write_general_out_of_line(out, converted[i], kValuePrecision);
       p = output_space(out, room);
       continue;
     }
     *p++ = kFieldSeparator[0];
-    p = put_general_pieces(heads[i], tails[i], shapes[i], p);
+    p = put_general_pieces(fronts[i], backs[i], layouts[i], p);
   }
   output_advance(out, p);
 }
 
-// One batch of values at a vector level: the runs of plain values read and the
-// text of the results laid out by the kernels (read_plain_values,
-// prove_general_texts); every value they leave goes through the whole scan and
-// format_general's paths as at the scalar level. Out of the record loop, so that
-// the scalar level runs that loop as it was.
+// One batch of values at a vector level: the plain values read and the text of
+// the results laid out by the two kernels of one table; every value they leave
+// goes through the whole scan and format_general's paths as at the scalar level.
+// Out of the record loop, so that the scalar level runs that loop as it was.
 [[gnu::noinline]] void convert_batch_with_kernels(const RecordStreams& streams, const RunSettings& settings,
-                                                  PlainValuesKernel kernel, std::int32_t first, std::int32_t count,
-                                                  RecordTally& tally) {
-  TextInput& in = streams.input;
+                                                  const VectorKernels& kernels, std::int32_t first, std::int32_t count,
+                                                  RecordLoopState& loop) {
   double values[kValueBatch];
   bool scanned[kValueBatch];
-  for (std::int32_t i = 0; i < count;) {
-    const std::int32_t read = read_plain_values(in, kernel, values + i, count - i);
-    for (std::int32_t j = i; j < i + read; ++j) scanned[j] = true;
-    i += read;
-    if (i == count) break;
-    values[i] = 0.0;
-    scanned[i] = read_other_value(in, values[i], tally);
-    ++i;
-  }
+  read_values(streams.input, kernels.read_plain_values, values, scanned, count, loop.failed_values, kShownTextBytes);
   double converted[kValueBatch];
   const double* const areas = streams.areas.data() + first;
   for (std::int32_t i = 0; i < count; ++i) {
     converted[i] = convert_value(values[i], areas[i], settings.timestep_hours, settings.method);
   }
-  std::uint64_t heads[kValueBatch];
-  std::uint64_t tails[kValueBatch];
-  std::uint32_t shapes[kValueBatch];
-  prove_general_texts(converted, count, kValuePrecision, heads, tails, shapes);
-  write_batch(streams.output, values, scanned, converted, heads, tails, shapes, count);
+  std::uint64_t fronts[kValueBatch];
+  std::uint64_t backs[kValueBatch];
+  std::uint32_t layouts[kValueBatch];
+  kernels.lay_out_general_texts(converted, count, kValuePrecision, fronts, backs, layouts);
+  write_batch(streams.output, values, scanned, converted, fronts, backs, layouts, count);
 }
 
 // The values of one record, read, converted and written a batch at a time. Reading
 // and writing share no state, so the bytes are those of one column after the
 // other; each value is converted with the same operations as on its own (a missing
 // or unread one too, whose result is not written), and the values of a batch no
-// longer wait on each other. At a vector level the kernels take each batch. A
-// function of its own, which holds nothing but this,
-// so that the loops keep their state in registers.
-[[gnu::noinline]] void convert_values(const RecordStreams& streams, const RunSettings& settings, RecordTally& tally) {
+// longer wait on each other. At a vector level (`kernels` set) the kernels take
+// each batch. A function of its own, which holds nothing but this, so that the
+// loops keep their state in registers.
+[[gnu::noinline]] void convert_values(const RecordStreams& streams, const RunSettings& settings,
+                                      const VectorKernels* kernels, RecordLoopState& loop) {
   TextInput& in = streams.input;
   TextOutput& out = streams.output;
-  const PlainValuesKernel kernel = plain_values_kernel();
   for (std::int32_t first = 1; first <= settings.column_count; first += kValueBatch) {
     const std::int32_t count = std::min(kValueBatch, settings.column_count - first + 1);
-    if (kernel != nullptr) {
-      convert_batch_with_kernels(streams, settings, kernel, first, count, tally);
+    if (kernels != nullptr) {
+      convert_batch_with_kernels(streams, settings, *kernels, first, count, loop);
       continue;
     }
     double values[kValueBatch];
     bool scanned[kValueBatch];
-    for (std::int32_t i = 0; i < count; ++i) {
-      values[i] = 0.0;
-      scanned[i] = read_plain_value(in, values[i]) || read_other_value(in, values[i], tally);
-    }
+    read_values(in, nullptr, values, scanned, count, loop.failed_values, kShownTextBytes);
     double converted[kValueBatch];
     const double* const areas = streams.areas.data() + first;
     for (std::int32_t i = 0; i < count; ++i) {
@@ -185,108 +171,111 @@ void write_batch(TextOutput& out, const double* values, const bool* scanned, con
 
 // The reports of the loop's end. The rest of the input is read only when the loop
 // stopped at a failed scan or at a Ctrl-Z, which may have cut off more records.
-[[gnu::noinline]] void report_loop_end(RunState& state, const RunSettings& settings, RecordTally& tally) {
+[[gnu::noinline]] void report_loop_end(RunState& state, const RunSettings& settings, RecordLoopState& loop) {
   TextInput& in = state.input;
   Diagnostics& diagnostics = state.diagnostics;
-  if (state.output.error != 0 || in.error != 0) return;  // the driver reports these
-  if (!tally.stopped && !in.ended_at_ctrl_z) {
-    report_read_on_total(diagnostics);
+  if (output_error(state.output) != 0 || input_error(in) != 0) return;  // the driver reports these
+  if (!loop.stopped && !input_ended_at_ctrl_z(in)) {
+    report_ran_over_total(diagnostics);
     return;
   }
-  const std::int64_t line_of_end = in.line_ends + 1;
+  const std::int64_t line_of_end = consumed_line_ends(in) + 1;
   const InputRest rest = read_rest_of_input(in);
-  if (rest.data_past_ctrl_z && (!tally.stopped || tally.stop.cause == StopCause::end_inside_record)) {
-    if (!tally.stopped) tally.stop.line = line_of_end;
-    tally.stopped = true;
-    tally.stop.cause = StopCause::ctrl_z;
-    tally.stop.text = rest.ctrl_z_text;
+  if (rest.data_past_ctrl_z && (!loop.stopped || loop.stop.cause == StopCause::end_inside_record)) {
+    if (!loop.stopped) loop.stop.line = line_of_end;
+    loop.stopped = true;
+    loop.stop.cause = StopCause::ctrl_z;
+    loop.stop.text = rest.ctrl_z_text;
   }
-  if (!tally.stopped) {
-    report_read_on_total(diagnostics);
+  if (!loop.stopped) {
+    report_ran_over_total(diagnostics);
     return;
   }
   // A scan that met the end of the input behind the last LF stands on the last line.
-  RecordStop& stop = tally.stop;
+  RecordStop& stop = loop.stop;
   stop.line = std::clamp<std::int64_t>(stop.line, 1, std::max<std::int64_t>(rest.lines, 1));
-  if (tally.record_line != 0 && std::min(tally.last_line, rest.lines) > tally.record_line) {
-    report_record_read_on(diagnostics, tally.record_line, std::min(tally.last_line, rest.lines), settings.column_count);
+  if (loop.record_line != 0 && std::min(loop.last_line, rest.lines) > loop.record_line) {
+    report_record_ran_over(diagnostics, loop.record_line, std::min(loop.last_line, rest.lines), settings.column_count);
   }
-  report_read_on_total(diagnostics);
-  stop.records_converted = tally.records;
+  report_ran_over_total(diagnostics);
+  stop.records_converted = loop.records;
   stop.column_count = settings.column_count;
   // A row written in part used its stop line; otherwise that line is not converted.
   stop.lines_not_converted = std::max<std::int64_t>(0, rest.lines - stop.line + (stop.last_row_values < 0 ? 1 : 0));
   report_records_stopped(diagnostics, stop);
 }
 
-// The run's own loop: every record read on is told as it is met.
-StretchEnd convert_own_records(RunState& state, const RunSettings& settings, RecordTally& tally,
-                               std::uint64_t pause_at) {
+// The run's own loop: every record that ran over its line end is told as it is met.
+LoopStop convert_own_records(RunState& state, const RunSettings& settings, RecordLoopState& loop,
+                             std::uint64_t pause_at) {
   const RecordStreams streams{state.input, state.output, state.console, state.areas};
   for (;;) {
-    const StretchEnd end = convert_record_stretch(streams, settings, tally, pause_at);
-    if (end != StretchEnd::read_on) return end;
-    report_record_read_on(state.diagnostics, tally.read_on_from, tally.read_on_to, settings.column_count);
+    const LoopStop end = convert_records_until(streams, settings, loop, pause_at);
+    if (end != LoopStop::record_ran_over) return end;
+    report_record_ran_over(state.diagnostics, loop.ran_over_from, loop.ran_over_to, settings.column_count);
     skip_line(state.input);
   }
 }
 
 }  // namespace
 
-StretchEnd convert_record_stretch(const RecordStreams& streams, const RunSettings& settings, RecordTally& tally,
-                                  std::uint64_t pause_at) {
+LoopStop convert_records_until(const RecordStreams& streams, const RunSettings& settings, RecordLoopState& loop,
+                               std::uint64_t pause_at) {
   TextInput& in = streams.input;
   TextOutput& out = streams.output;
+  const VectorKernels* const kernels = active_kernels().vector;
   for (;;) {
-    if (out.error != 0) return StretchEnd::output_failed;
-    if (in.raw_bytes_read >= pause_at) return StretchEnd::paused;
+    if (output_error(out) != 0) return LoopStop::output_failed;
+    if (input_bytes_read(in) >= pause_at) return LoopStop::paused;
     if (!item_close_ahead(in)) skip_white_space(in);
-    const std::int64_t record_line = in.line_ends + 1;
+    const std::int64_t record_line = consumed_line_ends(in) + 1;
     std::int32_t fields[kDateFieldCount];
     ScanEnd failed{};
     const int dates = scan_ints(in, fields, kDateFieldCount, &failed);
     if (dates != kDateFieldCount) {
-      if (dates < 0) return StretchEnd::input_ended;
-      note_stop(in, tally, StopCause::not_a_date, failed);
-      return StretchEnd::scan_failed;
+      if (dates < 0) return LoopStop::input_ended;
+      note_date_stop(in, loop, failed);
+      return LoopStop::scan_failed;
     }
     const RecordDate date = {fields[0], fields[1], fields[2], fields[3]};
-    const std::size_t console_before = streams.console.used;
+    const std::uint64_t console_before = output_position(streams.console);
     show_progress(streams.console, date, settings.timestep_hours);
-    if (streams.marks != nullptr && streams.console.used != console_before) {
-      streams.marks->push_back({out.used, streams.console.used});
+    if (streams.marks != nullptr && output_position(streams.console) != console_before) {
+      streams.marks->push_back(
+          {static_cast<std::size_t>(output_position(out)), static_cast<std::size_t>(output_position(streams.console))});
     }
     write_date(out, date);
 
-    convert_values(streams, settings, tally);
+    convert_values(streams, settings, kernels, loop);
     write_text(out, "\n");
-    ++tally.records;
-    const std::int64_t last_line = in.line_ends + 1;
-    if (tally.stopped) {
-      // A value failed. Whether the record was read on into a line that exists is
+    ++loop.records;
+    const std::int64_t last_line = consumed_line_ends(in) + 1;
+    if (loop.failed_values.count > 0) {
+      // A value failed. Whether the record ran over into a line that exists is
       // known once the rest is counted.
-      tally.stop.last_row_values = settings.column_count - tally.unread_values;
-      tally.record_line = record_line;
-      tally.last_line = last_line;
+      note_value_stop(loop);
+      loop.stop.last_row_values = settings.column_count - loop.failed_values.count;
+      loop.record_line = record_line;
+      loop.last_line = last_line;
       skip_line(in);
-      return StretchEnd::scan_failed;
+      return LoopStop::scan_failed;
     }
     if (last_line != record_line) {
-      tally.read_on_from = record_line;
-      tally.read_on_to = last_line;
-      return StretchEnd::read_on;
+      loop.ran_over_from = record_line;
+      loop.ran_over_to = last_line;
+      return LoopStop::record_ran_over;
     }
     skip_line(in);
   }
 }
 
 void convert_records(RunState& state, const RunSettings& settings) {
-  RecordTally tally;
-  if (convert_own_records(state, settings, tally, parallel_start(state.input, settings)) == StretchEnd::paused) {
-    convert_records_in_parallel(state, settings, tally);
-    convert_own_records(state, settings, tally, kNoPause);
+  RecordLoopState loop;
+  if (convert_own_records(state, settings, loop, parallel_start(state.input, settings)) == LoopStop::paused) {
+    convert_records_in_parallel(state, settings, loop);
+    convert_own_records(state, settings, loop, kNoPause);
   }
-  report_loop_end(state, settings, tally);
+  report_loop_end(state, settings, loop);
 }
 
 }  // namespace floveran

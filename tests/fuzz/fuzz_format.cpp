@@ -35,9 +35,9 @@
 
 #include "numbers/general_digits.h"
 #include "numbers/general_layout.h"
+#include "numbers/kernel_table.h"
 #include "numbers/number_exact.h"
 #include "numbers/number_format.h"
-#include "numbers/vector_level.h"
 
 namespace {
 
@@ -253,19 +253,20 @@ void check_general(double v, const ModelDigits& d, int precision) {
 // The values of the input as one batch (at most 64, as in the record loop) through
 // the text kernel of each vector level, at every precision the kernels serve.
 void check_batches(const double* values, int count) {
-  const floveran::VectorLevel before = floveran::active_vector_level();
+  const floveran::VectorLevel before = floveran::active_kernels().level;
   for (floveran::VectorLevel level : floveran::kVectorLevels) {
-    if (floveran::use_vector_level(level) != level) continue;
+    const floveran::KernelTable& table = floveran::select_kernels(level);
+    if (table.level != level || table.vector == nullptr) continue;
     for (int precision = 1; precision <= floveran::kMaxBatchPrecision; ++precision) {
-      std::uint64_t heads[64];
-      std::uint64_t tails[64];
-      std::uint32_t shapes[64];
-      if (!floveran::prove_general_texts(values, count, precision, heads, tails, shapes)) break;
+      std::uint64_t fronts[64];
+      std::uint64_t backs[64];
+      std::uint32_t layouts[64];
+      table.vector->lay_out_general_texts(values, count, precision, fronts, backs, layouts);
       for (int i = 0; i < count; ++i) {
-        if (shapes[i] == 0) continue;
+        if (layouts[i] == 0) continue;
         char* const fast = fast_buffer.get();
         char* const exact = exact_buffer.get();
-        const std::string laid = written(fast, floveran::put_general_pieces(heads[i], tails[i], shapes[i], fast),
+        const std::string laid = written(fast, floveran::put_general_pieces(fronts[i], backs[i], layouts[i], fast),
                                          "put_general_pieces", values[i], precision);
         const std::string ge = written(exact, floveran::format_general_exact(values[i], precision, exact),
                                        "format_general_exact", values[i], precision);
@@ -273,7 +274,7 @@ void check_batches(const double* values, int count) {
       }
     }
   }
-  floveran::use_vector_level(before);
+  floveran::select_kernels(before);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -51,9 +51,9 @@
 #include <string>
 #include <string_view>
 
+#include "numbers/kernel_table.h"
 #include "numbers/plain_values.h"
 #include "numbers/scan.h"
-#include "numbers/vector_level.h"
 #include "streams/fields.h"
 #include "streams/text_input.h"
 
@@ -275,13 +275,14 @@ struct Program {
 };
 
 void check_positions(const TextInput& in) {
-  check(in.pos <= in.end && in.end <= in.capacity, "pos <= end <= capacity broken",
-        std::to_string(in.pos) + " " + std::to_string(in.end) + " " + std::to_string(in.capacity));
+  const floveran::InputFields& f = fields_of(in);
+  check(f.pos <= f.end && f.end <= f.capacity, "pos <= end <= capacity broken",
+        std::to_string(f.pos) + " " + std::to_string(f.end) + " " + std::to_string(f.capacity));
 }
 
 // Operation codes: the low 3 bits pick the operation, bits 3 and 4 the number of
 // integers of scan_ints (1 to 4), and for scan_double n above 1 a batch of
-// kBatchStep x (n - 1) values read by scan_doubles.
+// kBatchStep x (n - 1) values read by read_values, as the record loop reads them.
 // rewinds_left limits rewind_input (a pipe can be rewound once); a rewind beyond
 // it is skipped on both sides.
 constexpr int kBatchStep = 21;
@@ -322,14 +323,18 @@ Trace stream_run(TextInput& in, const Program& program, int rewinds_left) {
           double v[64];
           bool ok[64];
           const int count = kBatchStep * (n - 1);
-          const bool all = floveran::scan_doubles(in, v, ok, count);
-          bool all_ok = true;
+          floveran::ValueFailures failures;
+          const floveran::VectorKernels* kernels = floveran::active_kernels().vector;
+          floveran::read_values(in, kernels != nullptr ? kernels->read_plain_values : nullptr, v, ok, count, failures,
+                                40);
+          int failed = 0;
           for (int k = 0; k < count; ++k) {
             t.add("batch double", ok[k]);
             if (ok[k]) t.add_double(v[k]);
-            all_ok = all_ok && ok[k];
+            failed += ok[k] ? 0 : 1;
           }
-          check(all == all_ok, "scan_doubles tells a result its values do not");
+          check(failures.count == failed && failures.first_noted == (failed > 0),
+                "read_values counts failures its values do not show");
           break;
         }
         double v = 0.0;
@@ -360,7 +365,7 @@ Trace stream_run(TextInput& in, const Program& program, int rewinds_left) {
         break;
     }
     check_positions(in);
-    t.add("lines", in.line_ends);
+    t.add("lines", fields_of(in).line_ends);
   });
   return t;
 }
@@ -465,12 +470,12 @@ std::string drain(TextInput& in) {
 void check_end(TextInput& in, const ModelCursor& model, std::string_view raw) {
   ModelCursor all = model;
   all.pos = all.text.size();
-  check(in.line_ends == model_line_ends(all), "the line count at the end differs from the model",
-        std::to_string(in.line_ends) + " " + std::to_string(model_line_ends(all)));
+  check(fields_of(in).line_ends == model_line_ends(all), "the line count at the end differs from the model",
+        std::to_string(fields_of(in).line_ends) + " " + std::to_string(model_line_ends(all)));
   std::string past_end;
   while (floveran::read_past_end(in)) {
     past_end.append(floveran::window_begin(in), floveran::window_end(in));
-    in.pos = in.end;
+    fields_of(in).pos = fields_of(in).end;
   }
   const std::size_t ctrl_z = raw.find('\x1a');
   check(past_end == (ctrl_z == std::string_view::npos ? std::string_view() : raw.substr(ctrl_z)),
@@ -538,7 +543,7 @@ bool open_as_pipe(TextInput& in, std::string_view bytes, std::size_t block_size,
   check(feed.pipe != INVALID_HANDLE_VALUE, "CreateNamedPipeW failed");
   const bool ok = floveran::open_input(in, name, block_size) == 0;
   check(ok, "open_input of a pipe failed");
-  check(!in.seekable, "a pipe is taken as seekable");
+  check(!fields_of(in).seekable, "a pipe is taken as seekable");
   feed.feeder = std::thread([pipe = feed.pipe, bytes] {
     if (::ConnectNamedPipe(pipe, nullptr) || ::GetLastError() == ERROR_PIPE_CONNECTED) {
       DWORD written = 0;
@@ -591,7 +596,7 @@ bool open_as_pipe(TextInput& in, std::string_view bytes, std::size_t block_size,
   ::close(p[1]);
   ::close(p[0]);
   check(ok, "open_input of a pipe failed");
-  check(!in.seekable, "a pipe is taken as seekable");
+  check(!fields_of(in).seekable, "a pipe is taken as seekable");
   return true;
 }
 
@@ -659,11 +664,11 @@ void check_text_functions(std::string_view text) {
 
 // The scan kernel of each level on the text, as plain_values.h promises.
 void check_kernels(std::string_view text) {
-  const floveran::VectorLevel before = floveran::active_vector_level();
+  const floveran::VectorLevel before = floveran::active_kernels().level;
   for (floveran::VectorLevel level : floveran::kVectorLevels) {
-    if (floveran::use_vector_level(level) != level) continue;
-    const floveran::PlainValuesKernel kernel = floveran::plain_values_kernel();
-    if (kernel == nullptr) continue;
+    const floveran::KernelTable& table = floveran::select_kernels(level);
+    if (table.level != level || table.vector == nullptr) continue;
+    const floveran::PlainValuesKernel kernel = table.vector->read_plain_values;
     const char* p = text.data();
     const char* const last = text.data() + text.size();
     long runs = 0;
@@ -690,7 +695,7 @@ void check_kernels(std::string_view text) {
       p = (g.result == 1 || g.stop == last) ? g.stop : g.stop + 1;
     }
   }
-  floveran::use_vector_level(before);
+  floveran::select_kernels(before);
 }
 
 }  // namespace
@@ -712,13 +717,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string want_rest = text.substr(model.pos);
 
   put_in_memfd(raw);
-  const floveran::VectorLevel level_before = floveran::active_vector_level();
+  const floveran::VectorLevel level_before = floveran::active_kernels().level;
   for (floveran::VectorLevel level : floveran::kVectorLevels) {
-    if (floveran::use_vector_level(level) != level) continue;
+    if (floveran::select_kernels(level).level != level) continue;
     for (const std::size_t block_size : {floveran::kInputBlockSize, small_block}) {
       TextInput in;
       check(floveran::open_input(in, memfd_path, block_size) == 0, "open_input of the memfd failed");
-      check(in.seekable, "a memfd is not taken as seekable");
+      check(fields_of(in).seekable, "a memfd is not taken as seekable");
       compare(stream_run(in, program, -1), want, "stream and model disagree");
       check(drain(in) == want_rest, "the rest of the input differs from the model");
       check_end(in, model, raw);
@@ -730,7 +735,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       floveran::close_input(in);
     }
   }
-  floveran::use_vector_level(level_before);
+  floveran::select_kernels(level_before);
 
   // Input that cannot be repositioned: one rewind is served from the recording.
   ModelCursor pipe_model{text};

@@ -25,6 +25,7 @@
 namespace floveran {
 namespace {
 
+using testing::lay_out_general_texts;
 using testing::LevelInUse;
 using testing::levels_to_test;
 
@@ -41,21 +42,21 @@ long check_laid_out(const std::vector<double>& values, int precision, const char
   std::size_t batch = 1;
   for (std::size_t first = 0; first < values.size(); first += batch, batch = batch % 64 + 1) {
     const int count = static_cast<int>(std::min(batch, values.size() - first));
-    std::uint64_t heads[65];
-    std::uint64_t tails[65];
-    std::uint32_t shapes[65];
-    for (std::uint32_t& shape : shapes) shape = 0xDEADBEEF;  // must be overwritten, up to the count
-    if (!prove_general_texts(values.data() + first, count, precision, heads, tails, shapes)) return 0;
-    if (shapes[count] != 0xDEADBEEF) {
+    std::uint64_t fronts[65];
+    std::uint64_t backs[65];
+    std::uint32_t layouts[65];
+    for (std::uint32_t& layout : layouts) layout = 0xDEADBEEF;  // must be overwritten, up to the count
+    if (!lay_out_general_texts(values.data() + first, count, precision, fronts, backs, layouts)) return 0;
+    if (layouts[count] != 0xDEADBEEF) {
       ADD_FAILURE() << level << " wrote behind a batch of " << count;
       return laid_out;
     }
     for (int i = 0; i < count; ++i) {
       const double v = values[first + static_cast<std::size_t>(i)];
-      if (shapes[i] == 0) continue;
+      if (layouts[i] == 0) continue;
       ++laid_out;
       char buffer[kFormatCapacity];
-      const std::string text(buffer, put_general_pieces(heads[i], tails[i], shapes[i], buffer));
+      const std::string text(buffer, put_general_pieces(fronts[i], backs[i], layouts[i], buffer));
       if (text != exact_text(v, precision)) {
         ADD_FAILURE() << level << " precision " << precision << " value 0x" << std::hex
                       << std::bit_cast<std::uint64_t>(v) << std::dec << ": " << text
@@ -89,21 +90,21 @@ TEST(GeneralDigits, LeavesWhatItCannotProve) {
       1e300, -1e-300, 1e-40,  0.00009999, 1.5e7, -12345678.0, 1e-5};
   for (VectorLevel level : levels_to_test()) {
     LevelInUse in_use(level);
-    std::uint64_t heads[16];
-    std::uint64_t tails[16];
-    std::uint32_t shapes[16];
-    if (!prove_general_texts(values.data(), static_cast<int>(values.size()), 7, heads, tails, shapes)) {
+    std::uint64_t fronts[16];
+    std::uint64_t backs[16];
+    std::uint32_t layouts[16];
+    if (!lay_out_general_texts(values.data(), static_cast<int>(values.size()), 7, fronts, backs, layouts)) {
       EXPECT_EQ(level, VectorLevel::scalar);
       continue;
     }
     for (std::size_t i = 0; i < values.size(); ++i) {
-      EXPECT_EQ(shapes[i], 0u) << vector_level_name(level) << " value " << values[i];
+      EXPECT_EQ(layouts[i], 0u) << vector_level_name(level) << " value " << values[i];
     }
     // Precisions the kernels do not serve lay out nothing.
     const double one = 1.5;
     for (int precision : {0, 9, 17}) {
-      ASSERT_TRUE(prove_general_texts(&one, 1, precision, heads, tails, shapes));
-      EXPECT_EQ(shapes[0], 0u) << vector_level_name(level) << " precision " << precision;
+      ASSERT_TRUE(lay_out_general_texts(&one, 1, precision, fronts, backs, layouts));
+      EXPECT_EQ(layouts[0], 0u) << vector_level_name(level) << " precision " << precision;
     }
   }
 }

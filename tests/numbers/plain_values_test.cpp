@@ -25,6 +25,7 @@ namespace {
 
 using testing::LevelInUse;
 using testing::levels_to_test;
+using testing::plain_values_kernel;
 
 // Behind every text of the table: a line end and bytes that are no number, far
 // enough for the kernels' reach.

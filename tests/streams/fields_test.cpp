@@ -140,23 +140,23 @@ TEST_F(StreamScans, ScansCountTheLineEndsTheyPass) {
     open(in, text, block);
     std::int32_t ints[4] = {};
     EXPECT_EQ(scan_ints(in, ints, 4), 4);
-    EXPECT_EQ(in.line_ends, 3) << "block " << block;  // read on from line 3 into line 4
+    EXPECT_EQ(consumed_line_ends(in), 3) << "block " << block;  // ran over from line 3 into line 4
     double value = 0.0;
     EXPECT_EQ(scan_double(in, value), 1);
-    EXPECT_EQ(in.line_ends, 3) << "block " << block;
+    EXPECT_EQ(consumed_line_ends(in), 3) << "block " << block;
     EXPECT_EQ(scan_double(in, value), 1);
     EXPECT_EQ(scan_double(in, value), 1);
     EXPECT_EQ(value, 32.5);
-    EXPECT_EQ(in.line_ends, 5) << "block " << block;
+    EXPECT_EQ(consumed_line_ends(in), 5) << "block " << block;
     EXPECT_EQ(skip_token(in), 1);
-    EXPECT_EQ(in.line_ends, 5) << "block " << block;
+    EXPECT_EQ(consumed_line_ends(in), 5) << "block " << block;
     EXPECT_EQ(scan_double(in, value), 1);
     EXPECT_EQ(value, 7.5);
-    EXPECT_EQ(in.line_ends, 7) << "block " << block;
+    EXPECT_EQ(consumed_line_ends(in), 7) << "block " << block;
     EXPECT_EQ(scan_ints(in, ints, 1), 1);
-    EXPECT_EQ(in.line_ends, 8) << "block " << block;
+    EXPECT_EQ(consumed_line_ends(in), 8) << "block " << block;
     EXPECT_EQ(scan_double(in, value), 0);
-    EXPECT_EQ(in.line_ends, 12) << "block " << block;
+    EXPECT_EQ(consumed_line_ends(in), 12) << "block " << block;
   }
 }
 
@@ -191,11 +191,11 @@ TEST_F(StreamScans, AFailedScanTellsWhereItsItemBegan) {
   }
 }
 
-// scan_doubles reads a batch as that many scan_double calls do, at every vector
+// read_values reads a batch as that many scan_double calls do, at every vector
 // level and block size: the same results, values, line count and rest, also where records
 // hold values the kernels leave to the scan, lines end early, words stop the
 // scans, and items cross the ends of blocks.
-TEST_F(StreamScans, ScanDoublesReadsAsScanDoubleAtEveryLevel) {
+TEST_F(StreamScans, ReadValuesReadsAsScanDoubleAtEveryLevel) {
   std::mt19937_64 random(1217);
   const char* const odd[] = {"1e3", "-", "word", "1,5", "2.5.3", "1234567890123456789", "\n", "+.5", "-0"};
   std::string text;
@@ -222,7 +222,8 @@ TEST_F(StreamScans, ScanDoublesReadsAsScanDoubleAtEveryLevel) {
         const int count = 1 + round % 64;
         double values[64];
         bool scanned[64];
-        const bool all = scan_doubles(batch_in, values, scanned, count);
+        ValueFailures failures;
+        read_values(batch_in, testing::plain_values_kernel(), values, scanned, count, failures, 40);
         bool all_single = true;
         for (int i = 0; i < count; ++i) {
           double value = 0.0;
@@ -232,8 +233,9 @@ TEST_F(StreamScans, ScanDoublesReadsAsScanDoubleAtEveryLevel) {
           ASSERT_EQ(std::bit_cast<std::uint64_t>(values[i]), std::bit_cast<std::uint64_t>(value))
               << vector_level_name(level) << " block " << block << " round " << round << " value " << i;
         }
-        ASSERT_EQ(all, all_single);
-        ASSERT_EQ(batch_in.line_ends, single_in.line_ends) << vector_level_name(level) << " block " << block;
+        ASSERT_EQ(failures.count == 0, all_single);
+        ASSERT_EQ(consumed_line_ends(batch_in), consumed_line_ends(single_in))
+            << vector_level_name(level) << " block " << block;
         if (round % 5 == 4) {
           skip_line(batch_in);
           skip_line(single_in);

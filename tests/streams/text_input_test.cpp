@@ -84,7 +84,7 @@ std::string bytes_past_end(TextInput& in) {
   std::string past_end;
   while (read_past_end(in)) {
     past_end.append(window_begin(in), window_end(in));
-    in.pos = in.end;
+    fields_of(in).pos = fields_of(in).end;
   }
   return past_end;
 }
@@ -140,7 +140,7 @@ TEST_P(LineReading, ExtendingTheWindowKeepsEveryTranslatedByte) {
   for (std::size_t block : kBlockSizes) {
     TextInput in;
     ASSERT_EQ(open_input(in, dir.file("in"), block), 0);
-    while (extend_input(in, in.pos)) {
+    while (extend_input(in, fields_of(in).pos)) {
     }
     EXPECT_EQ(std::string(window_begin(in), window_end(in)), translated) << "block size " << block;
   }
@@ -161,14 +161,14 @@ TEST_P(LineReading, CountsLineEndsAndHandsOutWhatACtrlZCutOff) {
     std::string line;
     while (read_line(in, line)) {
       lines_read += line.ends_with('\n') ? 1 : 0;
-      EXPECT_EQ(in.line_ends, lines_read) << "block size " << block;
+      EXPECT_EQ(fields_of(in).line_ends, lines_read) << "block size " << block;
     }
-    EXPECT_EQ(in.last_byte, translated.empty() ? -1 : static_cast<unsigned char>(translated.back()))
+    EXPECT_EQ(fields_of(in).last_byte, translated.empty() ? -1 : static_cast<unsigned char>(translated.back()))
         << "block size " << block;
     EXPECT_EQ(bytes_past_end(in), cut_off) << "block size " << block;
-    EXPECT_EQ(in.line_ends, lines_read) << "bytes past the end are not counted";
+    EXPECT_EQ(fields_of(in).line_ends, lines_read) << "bytes past the end are not counted";
     rewind_input(in);
-    EXPECT_EQ(in.line_ends, 0);
+    EXPECT_EQ(fields_of(in).line_ends, 0);
     EXPECT_FALSE(read_past_end(in)) << "a rewind starts afresh";
   }
 }
@@ -189,10 +189,10 @@ TEST_P(LineReading, BytesPutBackReadAsIfNeverTaken) {
       TextInput in;
       ASSERT_EQ(open_input(in, dir.file("in"), block), 0);
       std::string taken;
-      while (taken.size() < count && (in.pos != in.end || refill_input(in))) {
-        const std::size_t n = std::min(in.end - in.pos, count - taken.size());
+      while (taken.size() < count && (fields_of(in).pos != fields_of(in).end || refill_input(in))) {
+        const std::size_t n = std::min(fields_of(in).end - fields_of(in).pos, count - taken.size());
         taken.append(window_begin(in), n);
-        in.pos += n;
+        fields_of(in).pos += n;
       }
       ASSERT_EQ(taken, translated.substr(0, count));
       const std::string_view pieces[] = {std::string_view(taken).substr(0, count / 2),
@@ -200,7 +200,7 @@ TEST_P(LineReading, BytesPutBackReadAsIfNeverTaken) {
       unread_input(in, pieces, 5);
       const std::string where = "block size " + std::to_string(block) + ", " + std::to_string(count) + " put back";
       EXPECT_EQ(read_all_lines(in), c.lines) << where;
-      EXPECT_EQ(in.line_ends, 5 + std::count(translated.begin(), translated.end(), '\n')) << where;
+      EXPECT_EQ(fields_of(in).line_ends, 5 + std::count(translated.begin(), translated.end(), '\n')) << where;
       EXPECT_EQ(bytes_past_end(in), cut_off) << where;
     }
   }
@@ -216,8 +216,8 @@ TEST_P(LineReading, InputInMemoryIsTheBytesAlone) {
   TextInput in;
   open_memory_input(in, std::move(bytes), translated.size(), 100);
   EXPECT_EQ(read_all_lines(in), c.lines);
-  EXPECT_EQ(in.line_ends, 100 + std::count(translated.begin(), translated.end(), '\n'));
-  EXPECT_FALSE(extend_input(in, in.pos));
+  EXPECT_EQ(fields_of(in).line_ends, 100 + std::count(translated.begin(), translated.end(), '\n'));
+  EXPECT_FALSE(extend_input(in, fields_of(in).pos));
   EXPECT_FALSE(input_would_wait(in));
   EXPECT_EQ(peek_byte(in), -1);
 }
@@ -247,7 +247,7 @@ TEST(InputWouldWait, OnlyForAPipeWithNothingInIt) {
   EXPECT_FALSE(input_would_wait(in));
   ASSERT_TRUE(refill_input(in));
   EXPECT_FALSE(input_would_wait(in)) << "bytes in the window";
-  in.pos = in.end;
+  fields_of(in).pos = fields_of(in).end;
   EXPECT_TRUE(input_would_wait(in));
   close_pipe();
   EXPECT_FALSE(input_would_wait(in)) << "the end of the input is there at once";
@@ -258,7 +258,7 @@ TEST(InputWouldWait, OnlyForAPipeWithNothingInIt) {
   write_file(dir.file("in"), "");
   ASSERT_EQ(open_input(in, dir.file("in")), 0);
   EXPECT_FALSE(input_would_wait(in));
-  EXPECT_EQ(in.file_size, 0);
+  EXPECT_EQ(fields_of(in).file_size, 0);
 }
 
 // peek_text shows the bytes from a byte already consumed on, up to the line end,
@@ -274,9 +274,9 @@ TEST(PeekText, ReadsAheadWithoutConsuming) {
       // Consume "ab-" one byte at a time; then look from the "-".
       for (int i = 0; i < 3; ++i) {
         ASSERT_GE(peek_byte(in), 0);
-        ++in.pos;
+        ++fields_of(in).pos;
       }
-      const std::string seen = peek_text(in, in.buffer.get() + in.pos - 1, limit);
+      const std::string seen = peek_text(in, fields_of(in).buffer.get() + fields_of(in).pos - 1, limit);
       EXPECT_EQ(seen, std::string("-cdefghij").substr(0, limit)) << "block " << block;
       ASSERT_TRUE(read_line(in, line));
       EXPECT_EQ(line, "cdefghij\n") << "block " << block;
@@ -302,7 +302,7 @@ TEST(ReadError, EndsTheInputAndIsKept) {
   ASSERT_EQ(open_input(in, unreadable.name), 0);
   std::string line;
   EXPECT_FALSE(read_line(in, line));
-  const platform::SystemError error = in.error;
+  const platform::SystemError error = fields_of(in).error;
   EXPECT_NE(error, 0);
   if (unreadable.expected_error != 0) {
     EXPECT_EQ(error, static_cast<platform::SystemError>(unreadable.expected_error));
@@ -313,11 +313,11 @@ TEST(ReadError, EndsTheInputAndIsKept) {
   std::string line;
   EXPECT_FALSE(read_line(in, line));
   const platform::SystemError error = EIO;
-  EXPECT_EQ(in.error, error);
+  EXPECT_EQ(fields_of(in).error, error);
 #endif
   rewind_input(in);
   EXPECT_EQ(peek_byte(in), -1);
-  EXPECT_EQ(in.error, error);
+  EXPECT_EQ(fields_of(in).error, error);
 }
 
 // A pipe cannot be repositioned: what was read before the rewind is replayed, and
@@ -350,7 +350,7 @@ TEST(Rewind, ReplaysInputThatCannotBeRepositioned) {
 #endif
   TextInput in;
   ASSERT_EQ(open_input(in, name, 5), 0);
-  EXPECT_FALSE(in.seekable);
+  EXPECT_FALSE(fields_of(in).seekable);
   std::string line;
   ASSERT_TRUE(read_line(in, line));
   ASSERT_TRUE(read_line(in, line));
@@ -358,11 +358,11 @@ TEST(Rewind, ReplaysInputThatCannotBeRepositioned) {
   rewind_input(in);
   const std::vector<std::string> expected = {"line1\n", "line2\n", std::string(100000, 'r') + "\n"};
   EXPECT_EQ(read_all_lines(in), expected);
-  EXPECT_EQ(in.error, 0);
+  EXPECT_EQ(fields_of(in).error, 0);
   // Only the first rewind can be served.
   rewind_input(in);
   EXPECT_EQ(peek_byte(in), -1);
-  EXPECT_EQ(in.error, platform::kErrorNotSeekable);
+  EXPECT_EQ(fields_of(in).error, platform::kErrorNotSeekable);
   close_input(in);
   writer.join();
 #ifndef _WIN32

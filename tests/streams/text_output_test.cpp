@@ -63,7 +63,7 @@ TEST(BlockWrites, WholeBlocksWhateverThePieces) {
   TextOutput out;
   ASSERT_EQ(open_output(out, dir.file("out")), 0);
   ASSERT_EQ(start_output(out), 0);
-  const std::size_t block = out.block;
+  const std::size_t block = fields_of(out).block;
   ASSERT_LT(block, std::size_t{1} << 24);
   std::mt19937_64 random(20261210);
   std::string expected;
@@ -91,9 +91,9 @@ TEST(BlockWrites, WholeBlocksWhateverThePieces) {
         write_translated(out, output_bytes(chunk));
     }
     expected += piece;
-    ASSERT_EQ(out.handed % block, 0u) << "after " << expected.size() << " bytes";
-    ASSERT_LT(out.used, block);
-    ASSERT_EQ(out.handed + out.used, expected.size());
+    ASSERT_EQ(fields_of(out).handed % block, 0u) << "after " << expected.size() << " bytes";
+    ASSERT_LT(fields_of(out).used, block);
+    ASSERT_EQ(fields_of(out).handed + fields_of(out).used, expected.size());
   }
   ASSERT_EQ(close_output(out), 0);
   EXPECT_TRUE(read_file(dir.file("out")) == expected);
