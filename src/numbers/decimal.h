@@ -2,7 +2,9 @@
 // number (leading zeros not counted; further integer digits only scale the value,
 // further fraction digits are dropped) and a decimal exponent; decimal_to_double
 // turns them into the correctly rounded double. Short decimals take one exact
-// operation, scale_exactly, which the plain-number scanner shares.
+// operation, scale_exactly, which the plain-number scanner shares (the vector
+// kernels divide by the same exact power of ten on their own, with the same
+// result: plain_values_walk.h).
 #pragma once
 
 #include <cstdint>
@@ -19,9 +21,9 @@ inline constexpr std::uint64_t kExactMantissaLimit = std::uint64_t{1} << 53;
 // (Clinger): w and 10^|exponent10| are both exact doubles, so the one
 // multiplication or division, rounded once by the hardware, is the correctly
 // rounded result. That covers the short decimals of gauge tables (12.345 is
-// 12345 / 10^3). Always inlined: the vector kernels, compiled for their own
-// instruction sets, use it too, and no out-of-line copy built for one of them may
-// stand in for the scalar code's.
+// 12345 / 10^3). Always inlined, so that no out-of-line copy compiled for a
+// vector level (whose files include this header) may stand in for the scalar
+// code's.
 [[gnu::always_inline]] inline double scale_exactly(std::uint64_t w, int exponent10) {
   const double x = static_cast<double>(w);
   return exponent10 >= 0 ? x * kExactPowersOfTen[exponent10] : x / kExactPowersOfTen[-exponent10];

@@ -203,6 +203,27 @@ constexpr std::uint64_t kAsciiZeros = 0x3030303030303030ULL;
   return out + 2 + zeros + count;
 }
 
+// The shift f of the fast path below, for every exponent of a normal double and
+// every precision it serves where the scale q is in the table: always 65 to 117,
+// so that f - 64 is 1 to 53 and every shift of the path is defined. This walks
+// the whole of f's inputs (2046 exponents, kMaxFastPrecision precisions) while
+// compiling, with the same steps as the path, so no run can meet another f.
+constexpr bool shifts_in_range() {
+  for (int biased = 1; biased <= 2046; ++biased) {
+    for (int precision = 1; precision <= kMaxFastPrecision; ++precision) {
+      const int e = biased - 1075;
+      const int k = ((biased - 1023) * 78913) >> 18;
+      const int q = precision - (k + 1);
+      if (q < kMinScale || q > kMaxScale) continue;
+      const int f = -(e + kPowersOfTen[static_cast<std::size_t>(q - kMinScale)].b);
+      if (f < 65 || f > 117) return false;
+    }
+  }
+  return true;
+}
+constexpr bool kShiftsInRange = shifts_in_range();
+static_assert(kShiftsInRange, "a shift of the fast path of format_general leaves 65 to 117");
+
 // The fast path of format_general; nullptr where it cannot prove the digits.
 // Always inlined, into format_general and format_general_fast alike, so that
 // the record loop, which has format_general inlined, runs it in place.
@@ -228,8 +249,7 @@ constexpr std::uint64_t kAsciiZeros = 0x3030303030303030ULL;
   if (q < kMinScale || q > kMaxScale) return nullptr;
 
   const ScaledPowerOfTen power = kPowersOfTen[static_cast<std::size_t>(q - kMinScale)];
-  const int f = -(e + power.b);
-  if (f < 65 || f > 117) return nullptr;  // cannot happen; keeps the shifts provably defined
+  const int f = -(e + power.b);  // 65 to 117: kShiftsInRange
   const PrecisionConstants& pc = kPrecision[static_cast<std::size_t>(precision)];
 
   // Every shift by f below is a shift of the high word by f - 64 (1 to 53), written

@@ -11,8 +11,10 @@
 // white-space byte: the grammar skips the same white space, takes the same sign,
 // digits and point, and stops at that byte, which can continue no number. It keeps
 // the same digits (at most 15, below 2^53) and decimal exponent, and converts them
-// with scale_exactly: their exact value divided by 10^f for f digits behind the
-// point, or multiplied by 10^0 = 1, which is as exact as the division by 1 here.
+// as scale_exactly does, with a division of their own: their exact value divided
+// by 10^f for f digits behind the point (by 10^0 = 1 for none, where scale_exactly
+// multiplies by 1: both give the value itself), one correctly rounded operation
+// on two exact doubles, so the same double.
 #pragma once
 
 #include <immintrin.h>

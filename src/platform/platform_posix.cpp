@@ -102,9 +102,9 @@ class BlockedInterrupts {
  public:
   BlockedInterrupts() {
     const sigset_t set = interrupt_set();
-    ::sigprocmask(SIG_BLOCK, &set, &before_);
+    ::pthread_sigmask(SIG_BLOCK, &set, &before_);
   }
-  ~BlockedInterrupts() { ::sigprocmask(SIG_SETMASK, &before_, nullptr); }
+  ~BlockedInterrupts() { ::pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
   BlockedInterrupts(const BlockedInterrupts&) = delete;
   BlockedInterrupts& operator=(const BlockedInterrupts&) = delete;
 
@@ -112,7 +112,7 @@ class BlockedInterrupts {
   sigset_t before_{};
 };
 
-// Only async-signal-safe calls: unlink, write, sigaction, sigprocmask, raise.
+// Only async-signal-safe calls: unlink, write, sigaction, pthread_sigmask, raise.
 // The other interrupts are blocked while it runs (see end_by_interrupts).
 void on_interrupt(int signal_number) {
   if (interrupt_work.removal != nullptr) ::unlink(interrupt_work.removal);
@@ -131,7 +131,7 @@ void on_interrupt(int signal_number) {
   sigset_t own;
   sigemptyset(&own);
   sigaddset(&own, signal_number);
-  ::sigprocmask(SIG_UNBLOCK, &own, nullptr);
+  ::pthread_sigmask(SIG_UNBLOCK, &own, nullptr);
   ::raise(signal_number);
   ::_exit(128 + signal_number);  // not reached: the interrupt has ended the process
 }

@@ -36,17 +36,17 @@ RunSettings read_settings(int argument_count, const char* const* arguments) {
   RunSettings settings;
   if (argument_count >= 1) settings.input_name = arguments[0];
   if (argument_count >= 2) settings.output_name = arguments[1];
-  if (argument_count >= 3) settings.head_rows = atoi(arguments[2]);
+  if (argument_count >= 3) settings.head_rows = floveran::atoi(arguments[2]);
   if (argument_count == 4) {
     settings.column_count_given = true;
-    settings.column_count = atoi(arguments[3]);
+    settings.column_count = floveran::atoi(arguments[3]);
   }
   if (argument_count >= 5) {
-    settings.timestep_hours = atof(arguments[4]);
+    settings.timestep_hours = floveran::atof(arguments[4]);
     // Also catches a time step that is not a number at all; atof gives none of those.
     if (!(settings.timestep_hours > 0.0)) settings.timestep_hours = 1.0;
   }
-  if (argument_count >= 6) settings.method = atoi(arguments[5]);
+  if (argument_count >= 6) settings.method = floveran::atoi(arguments[5]);
   return settings;
 }
 
@@ -64,7 +64,7 @@ void report_argument_readings(Diagnostics& diagnostics, int argument_count, cons
   if (argument_count >= 5) {
     const std::string_view text = arguments[4];
     const bool whole_number = is_whole_decimal(text);
-    const double value = atof(text);
+    const double value = floveran::atof(text);
     const bool replaced = settings.timestep_hours != value;  // by read_settings' rule
     if (!whole_number || replaced) {
       report_argument(

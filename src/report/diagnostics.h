@@ -63,7 +63,8 @@ void report_columns_left_out(Diagnostics& diagnostics, std::int32_t count, std::
 void report_zero_areas(Diagnostics& diagnostics, const std::vector<double>& areas, std::int32_t column_count,
                        std::int32_t head_rows, std::int32_t method);
 
-// A record that began on `record_line` and was read on into `last_line`: listed for
+// A record that began on `record_line` and ran over its line end into `last_line`
+// ("read on into", as standard error says it): listed for
 // the first kRanOverListed; report_ran_over_total then gives the count when there
 // were more.
 void report_record_ran_over(Diagnostics& diagnostics, std::int64_t record_line, std::int64_t last_line,

@@ -68,7 +68,7 @@ int count_fields(std::string_view working, std::string& last_token, std::int64_t
     }
     if (token.empty() || working.data() > token.data()) {
       token = first_token(working);
-      token_value = token.empty() ? 0 : atoi(token);
+      token_value = token.empty() ? 0 : floveran::atoi(token);
       if (!token.empty()) ++distinct;
     }
     current = token;

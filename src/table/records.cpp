@@ -11,7 +11,7 @@
 // hour 1 and the month line on day 1, hour 1.
 //
 // What the loop tells on standard error costs the common record nothing: the
-// scans count the LFs they pass, so a record that was read on into a later line
+// scans count the LFs they pass, so a record that ran over into a later line
 // shows as a line count that moved between its first date field and its last
 // value. The first scan that fails notes where the loop stopped and the text
 // there; only then, at the end, is the rest of the input read to count its lines.

@@ -16,8 +16,10 @@
 namespace floveran {
 
 // Read from the command line (and the environment, for the threads) before any
-// file is opened; column_count is settled by column detection, and nothing changes
-// after that.
+// file is opened. Two are settled later: threads is set to 1 once the output is
+// open when it is the file of the console or of standard error (their bytes then
+// mix in the order of one thread's writes), and column_count by column detection;
+// nothing changes after that.
 struct RunSettings {
   std::string input_name;           // argument 1
   std::string output_name;          // argument 2

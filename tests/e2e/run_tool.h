@@ -30,6 +30,7 @@
 #include <unistd.h>
 #endif
 
+#include "e2e/level_variants.h"
 #include "support/temp_dir.h"
 
 namespace floveran::testing {

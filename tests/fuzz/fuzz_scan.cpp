@@ -30,7 +30,7 @@
 // level the machine runs walks the raw bytes too, taking runs of values with the
 // grammar reading one value between them: every value it reads must be the
 // grammar's, and it must stop where the grammar stops. The stream runs and
-// scan_doubles are repeated at every level.
+// read_values are repeated at every level.
 #ifdef _WIN32
 #include <windows.h>
 

@@ -180,7 +180,7 @@ TEST(Atoi, ClampsAndStopsAtTheFirstOtherCharacter) {
       {"-99999999999", INT32_MIN},
       {"- 5", 0},
   };
-  for (const auto& c : cases) EXPECT_EQ(atoi(c.text), c.value) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(floveran::atoi(c.text), c.value) << c.text;
 }
 
 TEST(Atof, ReadsDExponentsAndGivesZeroForNonNumbers) {
@@ -192,7 +192,7 @@ TEST(Atof, ReadsDExponentsAndGivesZeroForNonNumbers) {
       {"2E2", 200.0}, {"-1", -1.0},     {"inf", 0.0},    {"nan", 0.0},  {"0x10", 0.0},
       {"word", 0.0},  {"", 0.0},        {"-", 0.0},      {".", 0.0},    {"1e999", kInf},
   };
-  for (const auto& c : cases) EXPECT_EQ(atof(c.text), c.value) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(floveran::atof(c.text), c.value) << c.text;
 }
 
 // Whether an argument is wholly a number: every byte read by atoi or atof as

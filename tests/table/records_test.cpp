@@ -1,6 +1,6 @@
 // What a call of the record loop tells when it returns, on inputs in memory as
 // the threads give it their chunks: only the end of the input where a record
-// would begin lets a chunk count; a record read on, a failed scan and a record
+// would begin lets a chunk count; a record that ran over, a failed scan and a record
 // cut by the end each return as such, with the lines and the rows written.
 #include "table/records.h"
 
