@@ -23,5 +23,9 @@ using GeneralTextsKernel = void (*)(const double* values, int count, int precisi
 
 // The greatest precision the kernels serve; above it they lay out nothing.
 inline constexpr int kMaxBatchPrecision = 8;
+// The precision of the tables' values ("%.7lg"): the kernels have a copy of
+// their work compiled for it, with its constants folded in, and take it when
+// called with this precision.
+inline constexpr int kTableBatchPrecision = 7;
 
 }  // namespace floveran

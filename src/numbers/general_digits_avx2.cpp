@@ -1,6 +1,6 @@
 // The text kernel for AVX2: general_digits_lanes.h four values at a time.
 // Compiled with AVX2 enabled for this file only; called only where the processor
-// has it (general_digits.cpp).
+// has it (kernel_table.cpp).
 #include <immintrin.h>
 
 #include <bit>
@@ -79,10 +79,8 @@ namespace {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(layouts), layouts32);
 }
 
-}  // namespace
-
-void lay_out_general_texts_avx2(const double* values, int count, int precision, std::uint64_t* fronts,
-                                std::uint64_t* backs, std::uint32_t* layouts) {
+[[gnu::always_inline]] inline void lay_out(const double* values, int count, int precision, std::uint64_t* fronts,
+                                           std::uint64_t* backs, std::uint32_t* layouts) {
   if (precision < 1 || precision > kMaxBatchPrecision) {
     for (int i = 0; i < count; ++i) layouts[i] = 0;
     return;
@@ -104,6 +102,17 @@ void lay_out_general_texts_avx2(const double* values, int count, int precision, 
     std::memcpy(fronts + i, rest_fronts, n * sizeof(std::uint64_t));
     std::memcpy(backs + i, rest_backs, n * sizeof(std::uint64_t));
     std::memcpy(layouts + i, rest_layouts, n * sizeof(std::uint32_t));
+  }
+}
+
+}  // namespace
+
+void lay_out_general_texts_avx2(const double* values, int count, int precision, std::uint64_t* fronts,
+                                std::uint64_t* backs, std::uint32_t* layouts) {
+  if (precision == kTableBatchPrecision) {
+    lay_out(values, count, kTableBatchPrecision, fronts, backs, layouts);
+  } else {
+    lay_out(values, count, precision, fronts, backs, layouts);
   }
 }
 

@@ -1,7 +1,7 @@
 // The text kernel for AVX-512: general_digits_lanes.h eight values at a time,
 // with mask registers for the lanes that prove their digits.
 // Compiled with AVX-512 F, BW, VL and DQ enabled for this file only; called only
-// where the processor has them (general_digits.cpp).
+// where the processor has them (kernel_table.cpp).
 #include <immintrin.h>
 
 #include <bit>
@@ -75,10 +75,8 @@ namespace {
   _mm256_mask_storeu_epi32(layouts, lanes, _mm512_cvtepi64_epi32(std::bit_cast<__m512i>(pieces.layout)));
 }
 
-}  // namespace
-
-void lay_out_general_texts_avx512(const double* values, int count, int precision, std::uint64_t* fronts,
-                                  std::uint64_t* backs, std::uint32_t* layouts) {
+[[gnu::always_inline]] inline void lay_out(const double* values, int count, int precision, std::uint64_t* fronts,
+                                           std::uint64_t* backs, std::uint32_t* layouts) {
   if (precision < 1 || precision > kMaxBatchPrecision) {
     for (int i = 0; i < count; ++i) layouts[i] = 0;
     return;
@@ -88,6 +86,17 @@ void lay_out_general_texts_avx512(const double* values, int count, int precision
     const int n = count - i < 8 ? count - i : 8;
     const auto lanes = static_cast<__mmask8>((1u << n) - 1);
     prove_eight(values + i, lanes, bounds, precision, fronts + i, backs + i, layouts + i);
+  }
+}
+
+}  // namespace
+
+void lay_out_general_texts_avx512(const double* values, int count, int precision, std::uint64_t* fronts,
+                                  std::uint64_t* backs, std::uint32_t* layouts) {
+  if (precision == kTableBatchPrecision) {
+    lay_out(values, count, kTableBatchPrecision, fronts, backs, layouts);
+  } else {
+    lay_out(values, count, precision, fronts, backs, layouts);
   }
 }
 

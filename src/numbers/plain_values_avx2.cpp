@@ -1,7 +1,7 @@
 // The scan kernel for AVX2: the classes of a 64-byte block from two 32-byte
 // vectors, by two table lookups per byte whose bits are gathered into masks.
 // Compiled with AVX2 and BMI enabled for this file only; called only where the
-// processor has them (plain_values.cpp).
+// processor has them (kernel_table.cpp).
 #include <immintrin.h>
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The scan kernel for AVX-512: the classes of a 64-byte block from one 64-byte
 // vector, each compare giving its mask directly.
 // Compiled with AVX-512 F, BW, VL and DQ enabled for this file only; called only
-// where the processor has them (plain_values.cpp).
+// where the processor has them (kernel_table.cpp).
 #include <immintrin.h>
 
 #include <cstdint>

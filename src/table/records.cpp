@@ -84,7 +84,8 @@ void note_value_stop(RecordLoopState& loop) {
 // taken once for the batch; every other goes through format_general's paths,
 // which take their own.
 constexpr std::size_t kBatchValueRoom = 1 + kGeneralPiecesRoom;  // the separator, then the pieces
-static_assert(kValuePrecision <= kMaxBatchPrecision && kFieldSeparator.size() == 1);
+static_assert(kValuePrecision <= kMaxBatchPrecision && kValuePrecision == kTableBatchPrecision &&
+              kFieldSeparator.size() == 1);
 
 void write_batch(TextOutput& out, const double* values, const bool* scanned, const double* converted,
                  const std::uint64_t* fronts, const std::uint64_t* backs, const std::uint32_t* layouts,
