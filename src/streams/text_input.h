@@ -40,7 +40,7 @@
 
 namespace floveran {
 
-struct TextOutput;
+class TextOutput;
 
 // The state of an input. Its rules (the window within the buffer, the line count
 // of what was consumed, the held CR, the end at a Ctrl-Z, the replay) are kept by
