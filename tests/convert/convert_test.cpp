@@ -38,13 +38,22 @@ TEST(ConvertValue, BothDirectionsToTheBit) {
   }
 }
 
+// The values of a table are known only at run time, so the hardware computes
+// them; here too (volatile), or the compiler would fold 0 / 0 of the inlined
+// conversion into a NaN of its own choosing, which need not be the hardware's.
+double at_run_time(double value) {
+  volatile double held = value;
+  return held;
+}
+
 TEST(ConvertValue, ZeroAreaGivesInfinitiesAndTheNanOfInvalidArithmetic) {
-  EXPECT_EQ(convert_value(2.0, 0.0, 1.0, 1), INFINITY);
-  EXPECT_EQ(convert_value(-2.0, 0.0, 1.0, 1), -INFINITY);
+  const double zero = at_run_time(0.0);
+  EXPECT_EQ(convert_value(at_run_time(2.0), zero, 1.0, 1), INFINITY);
+  EXPECT_EQ(convert_value(at_run_time(-2.0), zero, 1.0, 1), -INFINITY);
   // 0 / 0 on this hardware: sign bit set, only the top mantissa bit set.
-  EXPECT_EQ(bits_of(convert_value(0.0, 0.0, 1.0, 1)), 0xFFF8000000000000u);
-  EXPECT_EQ(bits_of(convert_value(5.0, 0.0, 1.0, 2)), bits_of(0.0));
-  EXPECT_EQ(bits_of(convert_value(-5.0, 0.0, 1.0, 2)), bits_of(-0.0));
+  EXPECT_EQ(bits_of(convert_value(zero, zero, 1.0, 1)), 0xFFF8000000000000u);
+  EXPECT_EQ(bits_of(convert_value(at_run_time(5.0), zero, 1.0, 2)), bits_of(0.0));
+  EXPECT_EQ(bits_of(convert_value(at_run_time(-5.0), zero, 1.0, 2)), bits_of(-0.0));
 }
 
 }  // namespace
