@@ -3,8 +3,10 @@
 // between, names in UTF-8 inside; replacements made with CREATE_NEW and MoveFileExW;
 // interrupts caught by a console control handler, on the thread Windows starts for
 // it; processors from the affinity mask or, without one, every processor group.
-#include <shellapi.h>
+// windows.h first: the other Windows headers need what it defines.
 #include <windows.h>
+
+#include <shellapi.h>
 
 #include <algorithm>
 #include <bit>
