@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Compares the Windows build with the Linux build byte for byte: the output file,
 # the console bytes and standard error of floveran (Linux) and floveran.exe
-# (under Wine) on the four tables of run_throughput.sh, on the shipped examples
-# and on names with letters beyond ASCII.
+# (under Wine) at each vector level (FLOVERAN_VECTOR_LEVEL scalar, avx2 and
+# avx512; a level the processor lacks runs as the best it has) on the four
+# tables of run_throughput.sh, on the shipped examples and on names with letters
+# beyond ASCII.
 #
 #   bench/compare_windows.sh [-l LINUX_BINARY] [-w WINDOWS_EXE] [-g GENERATOR] [-p WINE_PREFIX]
 #
@@ -25,7 +27,8 @@
 #   Spende_øßä.txt, a missing fehlt_ä.txt and a Kopf_ä.txt without a line 2.
 # The input of (d) is the output of (a) by the Linux build, for both builds. Prints
 # the sha256 of every output, console and standard error with the exit statuses,
-# and ends with status 1 when any of them differs between the builds. A reason on
+# and ends with status 1 when any run of the Windows build differs from the Linux
+# build's. A reason on
 # standard error that is the system's own text ("floveran: cannot ...": followed
 # by a capital letter, such as "No such file or directory") is Windows' wording
 # under Wine: such a text is taken as "<system text>" on both sides.
@@ -39,7 +42,7 @@ windows=$root/build/windows/floveran.exe
 generator=$root/build/release/bench/generate_table
 prefix=$root/build/windows/wine
 
-usage() { sed -n '2,33p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit "${1:-2}"; }
+usage() { sed -n '2,34p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit "${1:-2}"; }
 while getopts "l:w:g:p:h" opt; do
   case $opt in
     l) linux=$OPTARG ;;
@@ -68,6 +71,7 @@ trap 'rm -rf "$work"' EXIT
 
 # run BUILD FOLDER ARGUMENTS...: runs one build in FOLDER with its console in
 # FOLDER/console and its standard error in FOLDER/errors; sets status.
+# BUILD is linux, or windows:LEVEL.
 run() {
   local build=$1 folder=$2
   shift 2
@@ -75,10 +79,11 @@ run() {
   if [[ $build == linux ]]; then
     (cd "$folder" && "$linux" "$@" >console 2>errors) || status=$?
   else
-    (cd "$folder" && bash "$root/cmake/run-under-wine.sh" --bytes "$prefix" "$windows" "$@" >console 2>errors) ||
-      status=$?
+    (cd "$folder" && FLOVERAN_VECTOR_LEVEL=${build#windows:} \
+      bash "$root/cmake/run-under-wine.sh" --bytes "$prefix" "$windows" "$@" >console 2>errors) || status=$?
   fi
 }
+builds=(linux windows:scalar windows:avx2 windows:avx512)
 
 sha() { if [[ -e $1 ]]; then sha256sum "$1" | cut -d' ' -f1; else echo "(none)"; fi; }
 
@@ -123,12 +128,12 @@ add_case "Kopf_ä without line 2" letters "Kopf_ä.txt Spende_øßä.txt" Spende
 
 differ=0
 n=0
-printf '%-24s %-7s %-64s %-64s %s\n' case build "output sha256" "console sha256" "standard error sha256 (status)"
+printf '%-24s %-15s %-64s %-64s %s\n' case build "output sha256" "console sha256" "standard error sha256 (status)"
 for name in "${names[@]}"; do
   n=$((n + 1))
   declare -A got=()
-  for build in linux windows; do
-    folder=$work/case$n.$build
+  for build in "${builds[@]}"; do
+    folder=$work/case$n.${build//:/_}
     mkdir -p "$folder"
     read -r kind table <<<"${setup[$name]}"
     if [[ $kind == table ]]; then
@@ -145,19 +150,18 @@ for name in "${names[@]}"; do
     console_sha=$(sha "$folder/console")
     errors=$(errors_sha "$folder/errors")
     got[$build]="$out_sha $console_sha $errors $status"
-    printf '%-24s %-7s %-64s %-64s %s (%s)\n' "$name" "$build" "$out_sha" "$console_sha" "$errors" "$status"
+    printf '%-24s %-15s %-64s %-64s %s (%s)\n' "$name" "$build" "$out_sha" "$console_sha" "$errors" "$status"
+    rm -rf "$folder"
   done
-  if [[ ${got[linux]} == "${got[windows]}" ]]; then
-    echo "  same output, console, standard error and status"
-  else
-    echo "  DIFFERENT"
-    differ=1
-  fi
-  rm -rf "$work/case$n.linux" "$work/case$n.windows"
+  same=true
+  for build in "${builds[@]:1}"; do
+    [[ ${got[linux]} == "${got[$build]}" ]] || { echo "  DIFFERENT: $build"; same=false; differ=1; }
+  done
+  $same && echo "  same output, console, standard error and status at every level"
 done
 echo
 if [[ $differ -eq 0 ]]; then
-  echo "all $n cases: the same bytes from both builds"
+  echo "all $n cases: the same bytes from both builds, the Windows build at every level"
 else
   echo "some cases differ"
 fi

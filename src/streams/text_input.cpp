@@ -4,7 +4,7 @@
 // held back from the end of the previous block can be put in front of it when its
 // partner turns out not to be an LF. The translation of a block is then: cut at the
 // first Ctrl-Z, drop every CR that is directly followed by LF, hold back a CR that
-// ends the block (unless the input stops right there). Both searches use memchr, so
+// ends the block (unless the input stops right there). Both searches use find_byte, so
 // a block without CR and Ctrl-Z, the usual case, is only looked at twice at memory
 // speed and never copied. The translation never writes at or behind a Ctrl-Z, so
 // the raw rest of its block stays in place for read_past_end.
@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "streams/find_byte.h"
 #include "streams/text_output.h"
 
 namespace floveran {
@@ -51,7 +52,7 @@ std::size_t read_raw(InputFields& in, char* destination, std::size_t size) {
 // to the front; a CR at `stop - 1` is held back when `may_hold`. Returns the new end.
 std::size_t translate_cr(InputFields& in, std::size_t begin, std::size_t stop, bool may_hold) {
   char* const b = in.buffer.get();
-  const void* first = std::memchr(b + begin, '\r', stop - begin);
+  const void* first = find_byte(b + begin, '\r', stop - begin);
   if (first == nullptr) return stop;
   std::size_t read = static_cast<std::size_t>(static_cast<const char*>(first) - b);
   std::size_t write = read;
@@ -65,7 +66,7 @@ std::size_t translate_cr(InputFields& in, std::size_t begin, std::size_t stop, b
       b[write++] = '\r';
     }
     ++read;
-    const void* next = std::memchr(b + read, '\r', stop - read);
+    const void* next = find_byte(b + read, '\r', stop - read);
     const std::size_t piece_end = next != nullptr ? static_cast<std::size_t>(static_cast<const char*>(next) - b) : stop;
     std::memmove(b + write, b + read, piece_end - read);
     write += piece_end - read;
@@ -101,7 +102,7 @@ bool consume_line(TextInput& input, std::string* keep, TextOutput* copy) {
   do {
     const char* start = in.buffer.get() + in.pos;
     const std::size_t available = in.end - in.pos;
-    const void* lf = std::memchr(start, '\n', available);
+    const void* lf = find_byte(start, '\n', available);
     const std::size_t n =
         lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1 : available;
     if (keep != nullptr) keep->append(start, n);
@@ -255,7 +256,7 @@ bool extend_input(TextInput& input, std::size_t keep_from) {
       }
     }
     std::size_t stop = kept + 1 + n;
-    if (const void* z = std::memchr(b + kept + 1, kEndOfFileByte, n)) {
+    if (const void* z = find_byte(b + kept + 1, kEndOfFileByte, n)) {
       in.ctrl_z_block_end = stop;
       stop = static_cast<std::size_t>(static_cast<const char*>(z) - b);
       in.ctrl_z_at = stop;

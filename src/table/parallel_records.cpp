@@ -46,6 +46,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "streams/find_byte.h"
 
 namespace floveran {
 namespace {
@@ -309,7 +310,7 @@ std::unique_ptr<Chunk> read_step(TextInput& in, ChunkReader& reader, std::vector
   std::size_t take = available;
   if (chunk.size < reader.target) {
     take = std::min(available, reader.target - chunk.size);
-  } else if (const void* lf = std::memchr(window, '\n', available)) {
+  } else if (const void* lf = find_byte(window, '\n', available)) {
     take = static_cast<std::size_t>(static_cast<const char*>(lf) - window) + 1;
   }
   take = std::min(take, kLargestChunk - chunk.size);
