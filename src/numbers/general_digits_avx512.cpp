@@ -93,11 +93,7 @@ namespace {
 
 void lay_out_general_texts_avx512(const double* values, int count, int precision, std::uint64_t* fronts,
                                   std::uint64_t* backs, std::uint32_t* layouts) {
-  if (precision == kTableBatchPrecision) {
-    lay_out(values, count, kTableBatchPrecision, fronts, backs, layouts);
-  } else {
-    lay_out(values, count, precision, fronts, backs, layouts);
-  }
+  lay_out_at_precision<lay_out>(values, count, precision, fronts, backs, layouts);
 }
 
 }  // namespace floveran

@@ -137,5 +137,19 @@ inline LanePieces<kBytes> lay_out_lanes(typename TextLanes<kBytes>::U64 r, typen
   return pieces;
 }
 
+// A level's text kernel: its work (`LayOut`, always inlined) on the values, at
+// the tables' precision compiled with that precision as a constant, at any
+// other as given.
+template <auto LayOut>
+[[gnu::always_inline]] inline void lay_out_at_precision(const double* values, int count, int precision,
+                                                        std::uint64_t* fronts, std::uint64_t* backs,
+                                                        std::uint32_t* layouts) {
+  if (precision == kTableBatchPrecision) {
+    LayOut(values, count, kTableBatchPrecision, fronts, backs, layouts);
+  } else {
+    LayOut(values, count, precision, fronts, backs, layouts);
+  }
+}
+
 }  // namespace
 }  // namespace floveran
