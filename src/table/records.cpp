@@ -182,6 +182,7 @@ void write_batch(TextOutput& out, const double* values, const bool* scanned, con
   }
   const std::int64_t line_of_end = consumed_line_ends(in) + 1;
   const InputRest rest = read_rest_of_input(in);
+  if (input_error(in) != 0) return;  // the lines of the rest are not known; the driver reports it
   if (rest.data_past_ctrl_z && (!loop.stopped || loop.stop.cause == StopCause::end_inside_record)) {
     if (!loop.stopped) loop.stop.line = line_of_end;
     loop.stopped = true;

@@ -175,6 +175,28 @@ TEST_F(CommandLine, ReadErrorOfTheInputEndsWithStatus2) {
 #endif
 }
 
+// After the record loop stopped at a word, the rest of the input is read to
+// count its lines; a read that fails there is a read error like any other
+// (status 2, no output), not a count that silently ends early.
+TEST_F(CommandLine, ReadErrorWhileTheRestIsCountedEndsWithStatus2) {
+#ifndef FLOVERAN_READ_FAULT_SHIM
+  GTEST_SKIP() << "no read fault here: the shim is preloaded only into builds without sanitizers, on POSIX systems";
+#else
+  std::string table = kSmallTable + "2000\t1\t1\t3\tNA\t1.0\n";
+  while (table.size() < 2'000'000) table += "2000\t1\t1\t4\t10.0\t3.2\n";
+  write_file(dir.file("in.txt"), table);
+  // Column detection reads the first block and the records the first block again,
+  // where the loop stops at NA; the fault comes in the count of the rest.
+  const ToolRun run = run_tool(dir, {"in.txt", "out.txt"},
+                               {.environment = {"LD_PRELOAD=" FLOVERAN_READ_FAULT_SHIM,
+                                                "FLOVERAN_TEST_READ_FAULT_AFTER=600000", "FLOVERAN_THREADS=1"}});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.console, crlf(kBanner + "2 columns \n\nmonth 1/2000 .error reading file in.txt\n"));
+  EXPECT_EQ(run.errors, "floveran: cannot read the input \"in.txt\": Input/output error\n");
+  EXPECT_FALSE(std::filesystem::exists(path_from_utf8(dir.file("out.txt"))));
+#endif
+}
+
 TEST_F(CommandLine, ConsoleThatGoesAwayDoesNotStopTheConversion) {
 #ifdef _WIN32
   HANDLE read_end = nullptr;
