@@ -114,10 +114,10 @@ int run_conversion(int argument_count, const char* const* arguments) {
   RunState state;
   const CommandLine line = read_command_line(argument_count, arguments);
   const bool table_on_standard_output = line.refusal.empty() && !line.help && !line.version && !line.settings.check &&
-                                        line.positionals.size() >= 2 && line.positionals[1] == kStandardInputName;
+                                        line.positionals.size() >= 2 && line.positionals[1] == kStandardStreamName;
   open_console(state.console, table_on_standard_output);
   open_diagnostics(state.diagnostics, state.console);
-  if (line.version && !line.help) {
+  if (line.version && !line.help && line.refusal.empty()) {
     print(state.console, kVersion);
     return kStatusDone;
   }

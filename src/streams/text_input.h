@@ -94,9 +94,9 @@ class TextInput {
 
 inline constexpr std::size_t kInputBlockSize = 256 * 1024;
 
-// The name that stands for standard input (and, as the output's, for standard
-// output).
-inline constexpr std::string_view kStandardInputName = "-";
+// The name that stands for standard input, and as the output's name for
+// standard output.
+inline constexpr std::string_view kStandardStreamName = "-";
 
 // Opens the named file for reading, standard input for "-"; on failure returns the system's error (a
 // directory gives platform::kErrorIsDirectory). The block size only matters to tests, which read with
