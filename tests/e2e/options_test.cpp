@@ -157,6 +157,20 @@ TEST(Options, StrictFailsOnFindingsAndKeepsTheOldOutput) {
        {"--strict", "in.txt", "out.txt"},
        "floveran: line 8: stopped at \"NA\\t1.0\", which is not a number; 3 records converted (the last with 0 "
        "of 2 values), 0 lines not converted\n"},
+      {"area_of_0",
+       "T\nYY\tMM\tDD\tHH\t100.0\t0\nh3\nh4\nh5\n2000\t1\t1\t1\t10.0\t3.0\n",
+       {"--strict", "in.txt", "out.txt"},
+       "floveran: area 0 for 1 column: 2 (not a number, or 0, on line 2); its values become 1.#INF, -1.#INF or "
+       "-1.#IND\n"},
+      {"record_over_two_lines",
+       "T\nYY\tMM\tDD\tHH\t100.0\t50.0\nh3\nh4\nh5\n2000\t1\t1\t1\t10.0\n3.0\n",
+       {"--strict", "in.txt", "out.txt"},
+       "floveran: line 6: fewer values than columns (2); the record was read on into line 7\n"},
+      {"areas_apart_by_blanks",
+       "T\nYY\tMM\tDD\tHH\t100.0 50.0\nh3\nh4\nh5\n2000\t1\t1\t1\t10.0\t3.0\n",
+       {"--strict", "in.txt", "out.txt"},
+       "floveran: line 2: counting stopped after 1 column, since the fields behind it are not separated by tabs; 1 "
+       "more field left out; if there are more gauges, give their number as the fourth and last argument\n"},
       {"argument_not_a_number",
        kSmallTable,
        {"--strict", "in.txt", "out.txt", "5", "0", "15min"},
@@ -239,6 +253,14 @@ TEST(Options, DashWritesStandardOutputAndReadsStandardInput) {
   ::close(fds[1]);
   EXPECT_EQ(gone.status, 3);
   EXPECT_NE(gone.errors.find("error writing file -"), std::string::npos) << gone.errors;
+  // A standard output that cannot be written (open for reading only) likewise.
+  const int read_only = ::open(dir.file("in.txt").c_str(), O_RDONLY);
+  ASSERT_GE(read_only, 0);
+  const ToolRun unwritable = run_tool(dir, {"in.txt", "-"}, {.stdout_handle = read_only});
+  ::close(read_only);
+  EXPECT_EQ(unwritable.status, 3);
+  EXPECT_NE(unwritable.errors.find("error writing file -"), std::string::npos) << unwritable.errors;
+  EXPECT_EQ(read_file(dir.file("in.txt")), kSmallTable);
 }
 #endif
 
