@@ -118,7 +118,7 @@ platform::SystemError open_standard_output_table(TextOutput& output) {
   OutputFields& out = fields_of(output);
   const platform::OpenedFile opened = platform::open_standard_output();
   if (opened.handle == platform::kNoFile) return opened.error;
-  out.name = "-";
+  out.name.assign(1, '-');  // (an assignment of "-" trips GCC 12's -Wrestrict, its bug 105329)
   out.file = opened.handle;
   out.identity = opened.identity;
   out.regular = false;  // written as it stands, whatever the shell opened it as
