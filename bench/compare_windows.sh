@@ -22,7 +22,8 @@
 #   (c) case (a) with CR LF line ends                    in.txt out.txt
 #   (d) the output of (a) converted back with method 2   in.txt out.txt 5 0 1 2
 #   and the README's runs of examples/kinzig_hourly.txt, kinzig_daily.txt (5 0 24),
-#   murg_hourly.txt, kinzig_hourly_mm.txt back (5 0 1 2), a missing input and an
+#   murg_hourly.txt, kinzig_hourly_mm.txt back (5 0 1 2), (b) with its settings by
+#   name, a --check of kinzig_daily.txt, a refused option, a missing input and an
 #   output that is the input; and kinzig_hourly.txt as Abflüsse_äøß.txt into
 #   Spende_øßä.txt, a missing fehlt_ä.txt and a Kopf_ä.txt without a line 2.
 # The input of (d) is the output of (a) by the Linux build, for both builds. Prints
@@ -42,7 +43,7 @@ windows=$root/build/windows/floveran.exe
 generator=$root/build/release/bench/generate_table
 prefix=$root/build/windows/wine
 
-usage() { sed -n '2,34p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit "${1:-2}"; }
+usage() { sed -n '2,35p' "${BASH_SOURCE[0]}" | sed 's/^# \{0,1\}//'; exit "${1:-2}"; }
 while getopts "l:w:g:p:h" opt; do
   case $opt in
     l) linux=$OPTARG ;;
@@ -116,6 +117,9 @@ add_case "(a) hourly LF" "table a" "in.txt out.txt" out.txt
 add_case "(b) daily LF" "table b" "in.txt out.txt 5 0 24 1" out.txt
 add_case "(c) hourly CR LF" "table c" "in.txt out.txt" out.txt
 add_case "(d) (a) back, method 2" "table d" "in.txt out.txt 5 0 1 2" out.txt
+add_case "(b) by name" "table b" "--timestep 1d --method to-mm in.txt out.txt" out.txt
+add_case "kinzig_daily --check" examples "--check --strict examples/kinzig_daily.txt" none.txt
+add_case "refused option" examples "--timestep 0,25 examples/kinzig_daily.txt out.txt" out.txt
 add_case "kinzig_hourly" examples "examples/kinzig_hourly.txt kinzig_mm.txt" kinzig_mm.txt
 add_case "kinzig_daily 24 h" examples "examples/kinzig_daily.txt kinzig_daily_mm.txt 5 0 24" kinzig_daily_mm.txt
 add_case "murg_hourly" examples "examples/murg_hourly.txt murg_mm.txt" murg_mm.txt

@@ -113,6 +113,12 @@ SystemError close_file(FileHandle file);
 // The process's standard output and standard error.
 FileHandle standard_output();
 FileHandle standard_error();
+// Standard input for reading a table, and standard output for writing one ("-"
+// as the input or output), each as a file of its own: a duplicate, which
+// close_file closes while the standard stream stays open. A standard stream that
+// is closed gives its error.
+OpenedFile open_standard_input();
+OpenedFile open_standard_output();
 
 // Writing to a pipe whose reader has gone must come back as an error of the write,
 // not end the process.

@@ -413,6 +413,24 @@ FileHandle standard_output() { return STDOUT_FILENO; }
 
 FileHandle standard_error() { return STDERR_FILENO; }
 
+namespace {
+
+OpenedFile duplicate_standard(int fd, bool reading) {
+  const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
+  if (copy < 0) {
+    OpenedFile failed;
+    failed.error = errno;
+    return failed;
+  }
+  return describe(copy, reading);
+}
+
+}  // namespace
+
+OpenedFile open_standard_input() { return duplicate_standard(STDIN_FILENO, true); }
+
+OpenedFile open_standard_output() { return duplicate_standard(STDOUT_FILENO, false); }
+
 void keep_running_on_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
 
 void end_by_interrupts(std::string_view note) {

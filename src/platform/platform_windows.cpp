@@ -436,6 +436,25 @@ FileHandle standard_output() { return file_of(::GetStdHandle(STD_OUTPUT_HANDLE))
 // writes them.
 FileHandle standard_error() { return file_of(::GetStdHandle(STD_ERROR_HANDLE)); }
 
+namespace {
+
+OpenedFile duplicate_standard(DWORD which) {
+  const HANDLE standard = ::GetStdHandle(which);
+  if (standard == nullptr || standard == INVALID_HANDLE_VALUE) return failed_with(ERROR_INVALID_HANDLE);
+  HANDLE copy = nullptr;
+  if (!::DuplicateHandle(::GetCurrentProcess(), standard, ::GetCurrentProcess(), &copy, 0, FALSE,
+                         DUPLICATE_SAME_ACCESS)) {
+    return failed_with(last_error());
+  }
+  return describe(copy);
+}
+
+}  // namespace
+
+OpenedFile open_standard_input() { return duplicate_standard(STD_INPUT_HANDLE); }
+
+OpenedFile open_standard_output() { return duplicate_standard(STD_OUTPUT_HANDLE); }
+
 // A write to a pipe whose reader has gone fails with ERROR_NO_DATA; Windows sends no
 // signal for it.
 void keep_running_on_broken_pipes() {}

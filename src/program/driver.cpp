@@ -7,13 +7,17 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "numbers/number_format.h"
 #include "platform/platform.h"
+#include "program/command_line.h"
 #include "program/console.h"
 #include "program/exit_status.h"
 #include "program/settings.h"
 #include "table/columns.h"
 #include "table/header.h"
+#include "table/layout.h"
 #include "table/records.h"
 #include "table/run_state.h"
 
@@ -71,38 +75,72 @@ std::string open_output_table(RunState& state, const RunSettings& settings) {
 
 // Whether the output is written to the file of the console or of standard error
 // (as /dev/stdout is): their bytes then mix in the order in which one thread's
-// buffers go out.
-bool output_shares_a_stream(const RunState& state) {
+// buffers go out. With the table on standard output, the console is on standard
+// error.
+bool output_shares_a_stream(const RunState& state, bool table_on_standard_output) {
   const platform::FileIdentity output = output_identity(state.output);
   if (output_replaces(state.output) || output == platform::FileIdentity{}) return false;
-  return output == platform::file_identity(platform::standard_output()) ||
+  return (!table_on_standard_output && output == platform::file_identity(platform::standard_output())) ||
          output == platform::file_identity(platform::standard_error());
+}
+
+// The account of --check, after the column line, in place of the progress.
+std::string check_account(const RunState& state, const RunSettings& settings, const RecordAccount& account) {
+  const auto date_text = [](const std::int32_t* date) {
+    return std::to_string(date[0]) + " " + std::to_string(date[1]) + " " + std::to_string(date[2]) + " " +
+           std::to_string(date[3]);
+  };
+  std::string text = "\ncheck of " + settings.input_name + "\n";
+  text += "  head rows: " + std::to_string(settings.head_rows) + "\n";
+  text += "  gauges: " + std::to_string(settings.column_count) + "\n";
+  for (std::int32_t c = 1; c <= settings.column_count; ++c) {
+    char area[kFormatCapacity];
+    const auto index = static_cast<std::size_t>(c);
+    text += "    column " + std::to_string(c) + ": area " +
+            std::string(area, format_fixed(state.areas[index], kAreaDecimals, area)) + " km2, " +
+            std::to_string(account.missing[index]) + " missing\n";
+  }
+  if (account.records > 0) {
+    text += "  first record: line " + std::to_string(account.first_line) + ", " + date_text(account.first_date) + "\n";
+    text += "  last record: line " + std::to_string(account.last_line) + ", " + date_text(account.last_date) + "\n";
+  }
+  text += "  records: " + std::to_string(account.records) + "\n";
+  return text;
 }
 
 }  // namespace
 
 int run_conversion(int argument_count, const char* const* arguments) {
   RunState state;
-  open_console(state.console);
+  const CommandLine line = read_command_line(argument_count, arguments);
+  const bool table_on_standard_output = line.refusal.empty() && !line.help && !line.version && !line.settings.check &&
+                                        line.positionals.size() >= 2 && line.positionals[1] == kStandardStreamName;
+  open_console(state.console, table_on_standard_output);
   open_diagnostics(state.diagnostics, state.console);
-  const std::string_view only_argument = argument_count == 1 ? arguments[0] : "";
-  if (only_argument == "--version") {
+  if (line.version && !line.help && line.refusal.empty()) {
     print(state.console, kVersion);
     return kStatusDone;
   }
   print(state.console, kBanner);
-  if (only_argument == "--help" || only_argument == "-h") {
+  if (line.help || (argument_count == 1 && line.positionals.size() == 1 && line.positionals[0] == "-h")) {
     print(state.console, kHelp);
     return kStatusDone;
   }
-  if (argument_count == 0) {
+  if (!line.refusal.empty()) {
+    report_refusal(state.diagnostics, line.refusal + "; see floveran --help");
+    return kStatusUsage;
+  }
+  if (line.positionals.empty()) {
     print(state.console, kUsage);
     return kStatusUsage;
   }
+  std::vector<const char*> positionals;
+  for (const std::string_view text : line.positionals) positionals.push_back(text.data());
+  const int positional_count = static_cast<int>(positionals.size());
 
-  RunSettings settings = read_settings(argument_count, arguments);
-  if (argument_count >= 3 && settings.head_rows == 0) print(state.console, kZeroHeadRows);
-  report_argument_readings(state.diagnostics, argument_count, arguments, settings);
+  RunSettings settings = line.settings;
+  if (settings.head_rows_given && settings.head_rows == 0) print(state.console, kZeroHeadRows);
+  report_argument_readings(state.diagnostics, positional_count, positionals.data(), settings);
   if (const std::string ignored = read_thread_settings(settings); !ignored.empty()) {
     report_threads_ignored(state.diagnostics, ignored);
   }
@@ -112,13 +150,30 @@ int run_conversion(int argument_count, const char* const* arguments) {
                 settings.input_name, platform::error_text(error));
   }
   flush_before_reads(state.input, &state.console);
-  // An input name alone names no output: nothing is created.
-  if (argument_count == 1) return fail(state, std::string(kUsage), kStatusUsage);
-  if (const std::string reason = open_output_table(state, settings); !reason.empty()) {
+  RecordAccount account;
+  if (settings.check) {
+    // Read as a conversion reads, on one thread, with every byte it would write
+    // dropped, the progress too; the account is told at the end.
+    open_discarding_output(state.output);
+    open_discarding_output(state.dropped_progress);
+    state.progress = &state.dropped_progress;
+    state.account = &account;
+    settings.threads = 1;
+  } else if (positional_count == 1) {
+    // An input name alone names no output: nothing is created.
+    return fail(state, std::string(kUsage), kStatusUsage);
+  } else if (table_on_standard_output) {
+    if (const platform::SystemError error = open_standard_output_table(state.output); error != 0) {
+      return fail(state, "error opening file -\n", kStatusOutputFailed, FileFailure::open_output, "-",
+                  platform::error_text(error));
+    }
+    start_output(state.output);
+    platform::set_interrupt_note(interrupted_note(state.output));
+  } else if (const std::string reason = open_output_table(state, settings); !reason.empty()) {
     return fail(state, "error opening file " + settings.output_name + "\n", kStatusOutputFailed,
                 FileFailure::open_output, settings.output_name, reason);
   }
-  if (output_shares_a_stream(state)) settings.threads = 1;
+  if (output_shares_a_stream(state, table_on_standard_output)) settings.threads = 1;
 
   const ColumnCount columns = count_columns(state.input, settings);
   if (input_error(state.input) != 0) return fail_to_read(state, settings);
@@ -137,15 +192,33 @@ int run_conversion(int argument_count, const char* const* arguments) {
     report_columns_too_many(state.diagnostics, settings.column_count);
     return fail(state, "", kStatusInputFailed);
   }
+  if (settings.check) account.missing.assign(state.areas.size(), 0);
   rewind_input(state.input);
   copy_header_block(state, settings);
   convert_records(state, settings);
   if (input_error(state.input) != 0) return fail_to_read(state, settings);
   if (output_error(state.output) != 0) return fail_to_write(state, settings);
 
+  const bool failed_strictly = settings.strict && state.diagnostics.findings > 0;
+  if (settings.check) {
+    close_input(state.input);
+    abandon_output(state.output);
+    print(state.console, check_account(state, settings, account));
+    return failed_strictly ? kStatusStrictFailed : kStatusDone;
+  }
+  if (failed_strictly && output_replaces(state.output)) {
+    // The old output, if any, stays as it was.
+    report_strict_failure(state.diagnostics, settings.output_name, false);
+    return fail(state, "table not written to " + settings.output_name + "\n", kStatusStrictFailed);
+  }
   std::vector<double>().swap(state.areas);
   close_input(state.input);
   if (close_output(state.output) != 0) return fail_to_write(state, settings);
+  if (failed_strictly) {
+    report_strict_failure(state.diagnostics, settings.output_name, true);
+    print(state.console, "table written to " + settings.output_name + " is not valid\n");
+    return kStatusStrictFailed;
+  }
   print(state.console, kDone);
   return kStatusDone;
 }

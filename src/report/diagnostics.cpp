@@ -19,6 +19,12 @@ void report(Diagnostics& diagnostics, std::string_view text) {
   flush_output(diagnostics.errors);
 }
 
+// A line about the table or the arguments, which --strict counts.
+void report_finding(Diagnostics& diagnostics, std::string_view text) {
+  ++diagnostics.findings;
+  report(diagnostics, text);
+}
+
 // "1 line", "2 lines".
 std::string count_of(std::int64_t n, std::string_view thing) {
   return std::to_string(n) + " " + std::string(thing) + (n == 1 ? "" : "s");
@@ -123,7 +129,7 @@ void report_argument(Diagnostics& diagnostics, const ArgumentReading& reading) {
     text += reading.value == 1.0 ? ", which converts m3/s into mm per time step"
                                  : ", which converts mm per time step into m3/s";
   }
-  report(diagnostics, text);
+  report_finding(diagnostics, text);
 }
 
 void report_threads_ignored(Diagnostics& diagnostics, std::string_view text) {
@@ -141,7 +147,7 @@ void report_columns_left_out(Diagnostics& diagnostics, std::int32_t count, std::
   }
   text += "; " + std::to_string(fields_left_out) + " more field" + (fields_left_out == 1 ? "" : "s") +
           " left out; if there are more gauges, give their number as the fourth and last argument";
-  report(diagnostics, text);
+  report_finding(diagnostics, text);
 }
 
 void report_zero_areas(Diagnostics& diagnostics, const std::vector<double>& areas, std::int32_t column_count,
@@ -153,22 +159,22 @@ void report_zero_areas(Diagnostics& diagnostics, const std::vector<double>& area
   text += head_rows < 2 ? "line 2 is not read with fewer than 2 head rows" : "not a number, or 0, on line 2";
   text += zeros == 1 ? "); its values become " : "); their values become ";
   text += method == 1 ? "1.#INF, -1.#INF or -1.#IND" : "0 or -0";
-  report(diagnostics, text);
+  report_finding(diagnostics, text);
 }
 
 void report_record_ran_over(Diagnostics& diagnostics, std::int64_t record_line, std::int64_t last_line,
                             std::int32_t column_count) {
   if (++diagnostics.records_ran_over > kRanOverListed) return;
-  report(diagnostics, "line " + std::to_string(record_line) + ": fewer values than columns (" +
-                          std::to_string(column_count) + "); the record was read on into line " +
-                          std::to_string(last_line));
+  report_finding(diagnostics, "line " + std::to_string(record_line) + ": fewer values than columns (" +
+                                  std::to_string(column_count) + "); the record was read on into line " +
+                                  std::to_string(last_line));
 }
 
 void report_ran_over_total(Diagnostics& diagnostics) {
   if (diagnostics.records_ran_over <= kRanOverListed) return;
-  report(diagnostics, std::to_string(diagnostics.records_ran_over) +
-                          " records in all were read on into a later line; the first " +
-                          std::to_string(kRanOverListed) + " are listed above");
+  report_finding(diagnostics, std::to_string(diagnostics.records_ran_over) +
+                                  " records in all were read on into a later line; the first " +
+                                  std::to_string(kRanOverListed) + " are listed above");
 }
 
 void report_records_stopped(Diagnostics& diagnostics, const RecordStop& stop) {
@@ -193,7 +199,7 @@ void report_records_stopped(Diagnostics& diagnostics, const RecordStop& stop) {
         " (the last with " + std::to_string(stop.last_row_values) + " of " + count_of(stop.column_count, "value") + ")";
   }
   text += ", " + count_of(stop.lines_not_converted, "line") + " not converted";
-  report(diagnostics, text);
+  report_finding(diagnostics, text);
 }
 
 void report_file_failure(Diagnostics& diagnostics, FileFailure failure, std::string_view name,
@@ -204,6 +210,14 @@ void report_file_failure(Diagnostics& diagnostics, FileFailure failure, std::str
 void report_columns_too_many(Diagnostics& diagnostics, std::int32_t column_count) {
   report(diagnostics,
          "cannot hold the areas of " + count_of(column_count, "column") + " in memory; is argument 4 right?");
+}
+
+void report_refusal(Diagnostics& diagnostics, std::string_view reason) { report(diagnostics, reason); }
+
+void report_strict_failure(Diagnostics& diagnostics, std::string_view output_name, bool written) {
+  const std::string found = "--strict: " + count_of(diagnostics.findings, "finding") + " above; ";
+  report(diagnostics, found + (written ? "what was written to " + quoted(output_name) + " is not a valid table"
+                                       : "the table was not written to " + quoted(output_name)));
 }
 
 }  // namespace floveran

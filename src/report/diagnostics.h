@@ -24,6 +24,8 @@ struct Diagnostics {
   TextOutput* console = nullptr;      // flushed first, so that the two read in order
                                       // where they go to the same place
   std::int64_t records_ran_over = 0;  // records that ran over their line end
+  std::int64_t findings = 0;          // lines about the table or the arguments (what --strict fails on):
+                                      // not the notes on threads, nor the reasons of failures
 };
 
 // Standard error, and the console to flush in front of each line.
@@ -91,5 +93,11 @@ inline constexpr std::string_view kNoLine2 = "line 2 is missing";
 inline constexpr std::string_view kLine2HoldsNoFields = "line 2 holds no fields (it has 12 characters or fewer)";
 void report_file_failure(Diagnostics& diagnostics, FileFailure failure, std::string_view name, std::string_view reason);
 void report_columns_too_many(Diagnostics& diagnostics, std::int32_t column_count);
+
+// A command line that is refused (status 1): the option and what it accepts.
+void report_refusal(Diagnostics& diagnostics, std::string_view reason);
+// --strict with findings: the table was not written (an output replaced only when
+// complete), or, where it had gone out already, what was written is not valid.
+void report_strict_failure(Diagnostics& diagnostics, std::string_view output_name, bool written);
 
 }  // namespace floveran

@@ -120,7 +120,8 @@ bool consume_line(TextInput& input, std::string* keep, TextOutput* copy) {
 
 platform::SystemError open_input(TextInput& input, const std::string& name, std::size_t block_size) {
   InputFields& in = fields_of(input);
-  const platform::OpenedFile opened = platform::open_for_reading(name);
+  const platform::OpenedFile opened =
+      name == kStandardStreamName ? platform::open_standard_input() : platform::open_for_reading(name);
   if (opened.handle == platform::kNoFile) return opened.error;
   in.file = opened.handle;
   in.identity = opened.identity;

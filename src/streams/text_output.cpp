@@ -29,6 +29,7 @@ void allocate_blocks(OutputFields& out, std::size_t block) {
 void write_to_file(OutputFields& out, const char* data, std::size_t size) {
   if (size == 0 || out.gone || out.error != 0) return;
   out.handed += size;
+  if (out.discarding) return;
   const platform::SystemError error = platform::write_bytes(out.file, data, size);
   if (error == 0) return;
   if (out.drop_on_error) {
@@ -113,9 +114,27 @@ void abandon_output(TextOutput& output) {
   out.used = 0;
 }
 
-void open_console(TextOutput& output) {
+platform::SystemError open_standard_output_table(TextOutput& output) {
+  OutputFields& out = fields_of(output);
+  const platform::OpenedFile opened = platform::open_standard_output();
+  if (opened.handle == platform::kNoFile) return opened.error;
+  out.name.assign(1, '-');  // (an assignment of "-" trips GCC 12's -Wrestrict, its bug 105329)
+  out.file = opened.handle;
+  out.identity = opened.identity;
+  out.regular = false;  // written as it stands, whatever the shell opened it as
+  out.names = opened.names;
+  return 0;
+}
+
+void open_discarding_output(TextOutput& output) {
+  OutputFields& out = fields_of(output);
+  out.discarding = true;
+  allocate_blocks(out, kTableBlockSize);
+}
+
+void open_console(TextOutput& output, bool on_standard_error) {
   OutputFields& console = fields_of(output);
-  console.file = platform::standard_output();
+  console.file = on_standard_error ? platform::standard_error() : platform::standard_output();
   console.drop_on_error = true;
   allocate_blocks(console, kConsoleBlockSize);
 }

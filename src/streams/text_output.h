@@ -43,6 +43,7 @@ struct OutputFields {
   bool gone = false;                  // ... and has happened
   bool lf_as_crlf = true;             // false: every byte as given (standard error)
   bool in_memory = false;             // the buffer grows instead of being written
+  bool discarding = false;            // written in blocks that go nowhere (--check)
   std::unique_ptr<char[]> buffer;
   std::size_t capacity = 0;
   std::size_t used = 0;          // below `block` between calls, for a file
@@ -86,7 +87,13 @@ void abandon_output(TextOutput& out);
 
 // The process's standard output, as a console: a reader that goes away (a closed
 // pipe) makes it drop its bytes, and the caller carries on.
-void open_console(TextOutput& console);
+void open_console(TextOutput& console, bool on_standard_error = false);
+// The process's standard output ("-" as the output's name), to write the table
+// to directly: never replaced or cut. Returns the system's error when standard
+// output is closed.
+platform::SystemError open_standard_output_table(TextOutput& out);
+// An output whose blocks go nowhere: what a run would write, counted and dropped.
+void open_discarding_output(TextOutput& out);
 // The process's standard error, the same way, but with LFs written as they are.
 void open_standard_error(TextOutput& errors);
 

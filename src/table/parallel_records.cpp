@@ -349,12 +349,12 @@ void convert_records_in_parallel(RunState& state, const RunSettings& settings, R
   if (threads < 2) return;  // the run's own loop does it all
   Workers workers;
   workers.output = &state.output;
-  workers.console = &state.console;
+  workers.console = state.progress;
   start_workers(workers, static_cast<std::size_t>(threads - 1), settings, state.areas);
   if (workers.threads.empty()) return;
   // The console is written by the thread that writes the chunks; what it holds goes
   // out now, and the reads of this thread leave it alone until the threads end.
-  flush_output(state.console);
+  flush_output(*state.progress);
   TextOutput* const flushed_console = flush_before_reads(in, nullptr);
   const std::size_t converting = workers.threads.size() + 1;  // the workers and this thread
 

@@ -111,6 +111,24 @@ void write_batch(TextOutput& out, const double* values, const bool* scanned, con
   output_advance(out, p);
 }
 
+// --check: the missing values of a batch, counted per gauge.
+[[gnu::noinline]] void count_missing(RecordAccount& account, const double* values, const bool* scanned,
+                                     std::int32_t first, std::int32_t count) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    if (scanned[i] && values[i] < kMissingThreshold) ++account.missing[static_cast<std::size_t>(first + i)];
+  }
+}
+
+// --check: a record whose date was read.
+[[gnu::noinline]] void note_record(RecordAccount& account, const std::int32_t* date, std::int64_t line) {
+  if (account.records++ == 0) {
+    std::copy(date, date + kDateFieldCount, account.first_date);
+    account.first_line = line;
+  }
+  std::copy(date, date + kDateFieldCount, account.last_date);
+  account.last_line = line;
+}
+
 // One batch of values at a vector level: the plain values read and the text of
 // the results laid out by the two kernels of one table; every value they leave
 // goes through the whole scan and format_general's paths as at the scalar level.
@@ -121,6 +139,7 @@ void write_batch(TextOutput& out, const double* values, const bool* scanned, con
   double values[kValueBatch];
   bool scanned[kValueBatch];
   read_values(streams.input, kernels.read_plain_values, values, scanned, count, loop.failed_values, kShownTextBytes);
+  if (streams.account != nullptr) count_missing(*streams.account, values, scanned, first, count);
   double converted[kValueBatch];
   const double* const areas = streams.areas.data() + first;
   for (std::int32_t i = 0; i < count; ++i) {
@@ -153,6 +172,7 @@ void write_batch(TextOutput& out, const double* values, const bool* scanned, con
     double values[kValueBatch];
     bool scanned[kValueBatch];
     read_values(in, nullptr, values, scanned, count, loop.failed_values, kShownTextBytes);
+    if (streams.account != nullptr) count_missing(*streams.account, values, scanned, first, count);
     double converted[kValueBatch];
     const double* const areas = streams.areas.data() + first;
     for (std::int32_t i = 0; i < count; ++i) {
@@ -210,7 +230,7 @@ void write_batch(TextOutput& out, const double* values, const bool* scanned, con
 // The run's own loop: every record that ran over its line end is told as it is met.
 LoopStop convert_own_records(RunState& state, const RunSettings& settings, RecordLoopState& loop,
                              std::uint64_t pause_at) {
-  const RecordStreams streams{state.input, state.output, state.console, state.areas};
+  const RecordStreams streams{state.input, state.output, *state.progress, state.areas, nullptr, state.account};
   for (;;) {
     const LoopStop end = convert_records_until(streams, settings, loop, pause_at);
     if (end != LoopStop::record_ran_over) return end;
@@ -240,6 +260,7 @@ LoopStop convert_records_until(const RecordStreams& streams, const RunSettings& 
       return LoopStop::scan_failed;
     }
     const RecordDate date = {fields[0], fields[1], fields[2], fields[3]};
+    if (streams.account != nullptr) note_record(*streams.account, fields, record_line);
     const std::uint64_t console_before = output_position(streams.console);
     show_progress(streams.console, date, settings.timestep_hours);
     if (streams.marks != nullptr && output_position(streams.console) != console_before) {

@@ -35,6 +35,7 @@ struct RecordStreams {
   TextOutput& console;  // the progress marks
   const std::vector<double>& areas;
   std::vector<MarkPlace>* marks = nullptr;  // when set, each mark's place is noted
+  RecordAccount* account = nullptr;         // when set, each record is noted there (one thread only)
 };
 
 // What the loop found on its way, kept across its calls and reported when it ends.

@@ -28,6 +28,9 @@ struct RunSettings {
   std::int32_t column_count = 0;    // argument 4 by atoi, or counted on the area line
   double timestep_hours = 1.0;      // argument 5 by atof; not above 0 means 1.0
   std::int32_t method = 1;          // argument 6 by atoi; 1 converts into mm per time step
+  bool head_rows_given = false;     // by --head-rows or argument 3
+  bool strict = false;              // --strict: any diagnostic of the table or the arguments fails the run
+  bool check = false;               // --check: the table is read and told of, nothing is written
   std::int32_t threads = 1;         // threads that convert records: FLOVERAN_THREADS, or the
                                     // processors the process may run on, at most kMostThreads
   bool threads_asked = false;       // FLOVERAN_THREADS set them; else processors that other
@@ -39,12 +42,27 @@ struct RunSettings {
 // More threads than this would wait on the one that reads and writes.
 inline constexpr std::int32_t kMostThreads = 64;
 
+// What --check tells of the records: how many, the date fields and the line of
+// the first and the last, and the missing values of each gauge (missing[c] for
+// column c).
+struct RecordAccount {
+  std::int64_t records = 0;
+  std::int32_t first_date[4] = {};
+  std::int32_t last_date[4] = {};
+  std::int64_t first_line = 0;
+  std::int64_t last_line = 0;
+  std::vector<std::int64_t> missing;
+};
+
 struct RunState {
   TextInput input;
   TextOutput output;
-  TextOutput console;         // progress marks are held here until the next message or read
-  Diagnostics diagnostics;    // standard error
-  std::vector<double> areas;  // area of column c at index c; index 0 unused
+  TextOutput console;                // progress marks are held here until the next message or read
+  TextOutput dropped_progress;       // --check: the progress marks, which go nowhere
+  TextOutput* progress = &console;   // where the record loop shows its progress
+  RecordAccount* account = nullptr;  // --check: what the record loop notes of the records
+  Diagnostics diagnostics;           // standard error
+  std::vector<double> areas;         // area of column c at index c; index 0 unused
 };
 
 // The largest column count whose areas are allocated: 2^27 columns (1 GiB of

@@ -273,9 +273,10 @@ TEST(Diagnostics, HelpAndVersion) {
   for (const char* help : {"--help", "-h"}) {
     const ToolRun run = run_tool(dir, {help});
     EXPECT_EQ(run.status, 0) << help;
-    EXPECT_TRUE(run.console.starts_with(crlf(kBanner + "usage: floveran INPUT OUTPUT [HEAD_ROWS"))) << run.console;
+    EXPECT_TRUE(run.console.starts_with(crlf(kBanner + "usage: floveran [OPTIONS] INPUT OUTPUT [HEAD_ROWS")))
+        << run.console;
     for (const char* part : {"mm   = ((Q [m3/s] * 3.6) / A [km2]) * dt [h]", "m3/s = ((A [km2] / 3.6) * mm) / dt [h]",
-                             "TIMESTEP   time step in hours (default 1", "Exit status: 0 done", "man floveran"}) {
+                             "--timestep T    time step in hours", "Exit status: 0 done", "man floveran"}) {
       EXPECT_NE(run.console.find(part), std::string::npos) << part;
     }
     EXPECT_EQ(run.console.find('\n'), run.console.find("\r\n") + 1) << "CR LF line ends";
@@ -286,8 +287,8 @@ TEST(Diagnostics, HelpAndVersion) {
   EXPECT_EQ(run.console, "floveran " FLOVERAN_VERSION "\r\n");
   EXPECT_EQ(run.errors, "");
   EXPECT_TRUE(std::filesystem::is_empty(dir.path)) << "nothing is created";
-  // Behind a first argument, they are file names like any other.
-  const ToolRun named = run_tool(dir, {"--help", "out.txt"});
+  // Behind "--", which ends the options, they are file names like any other.
+  const ToolRun named = run_tool(dir, {"--", "--help", "out.txt"});
   EXPECT_EQ(named.status, 2);
   EXPECT_EQ(named.console, crlf(kBanner + "error opening file --help\n"));
   EXPECT_TRUE(
