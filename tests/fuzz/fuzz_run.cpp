@@ -33,8 +33,8 @@
 // Then the same run at each lower vector level (FLOVERAN_VECTOR_LEVEL), and on
 // three threads with chunks of 1 to 127 bytes (FLOVERAN_THREADS, FLOVERAN_CHUNK_BYTES;
 // the first run, on a table this small, is on one thread), must end with the same
-// status, console, standard error and output bytes (not on Windows, whose build
-// has the scalar level alone and whose threads the end-to-end tests compare).
+// status, console, standard error and output bytes (not on Windows, where the
+// end-to-end tests compare the levels and the threads under Wine).
 //
 // FLOVERAN_TOOL in the environment names another binary to run in place of the
 // built tool, to see the harness itself catch a faulty one.
