@@ -81,10 +81,6 @@ namespace {
 
 [[gnu::always_inline]] inline void lay_out(const double* values, int count, int precision, std::uint64_t* fronts,
                                            std::uint64_t* backs, std::uint32_t* layouts) {
-  if (precision < 1 || precision > kMaxBatchPrecision) {
-    for (int i = 0; i < count; ++i) layouts[i] = 0;
-    return;
-  }
   const DigitBounds bounds = digit_bounds(precision);
   int i = 0;
   for (; i + 4 <= count; i += 4) {

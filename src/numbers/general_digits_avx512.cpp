@@ -77,10 +77,6 @@ namespace {
 
 [[gnu::always_inline]] inline void lay_out(const double* values, int count, int precision, std::uint64_t* fronts,
                                            std::uint64_t* backs, std::uint32_t* layouts) {
-  if (precision < 1 || precision > kMaxBatchPrecision) {
-    for (int i = 0; i < count; ++i) layouts[i] = 0;
-    return;
-  }
   const DigitBounds bounds = digit_bounds(precision);
   for (int i = 0; i < count; i += 8) {
     const int n = count - i < 8 ? count - i : 8;

@@ -137,13 +137,18 @@ inline LanePieces<kBytes> lay_out_lanes(typename TextLanes<kBytes>::U64 r, typen
   return pieces;
 }
 
-// A level's text kernel: its work (`LayOut`, always inlined) on the values, at
-// the tables' precision compiled with that precision as a constant, at any
-// other as given.
+// A level's text kernel: nothing laid out at a precision the kernels do not
+// serve; else its work (`LayOut`, always inlined, for precisions 1 to
+// kMaxBatchPrecision) on the values, at the tables' precision compiled with that
+// precision as a constant, at any other as given.
 template <auto LayOut>
 [[gnu::always_inline]] inline void lay_out_at_precision(const double* values, int count, int precision,
                                                         std::uint64_t* fronts, std::uint64_t* backs,
                                                         std::uint32_t* layouts) {
+  if (precision < 1 || precision > kMaxBatchPrecision) {
+    for (int i = 0; i < count; ++i) layouts[i] = 0;
+    return;
+  }
   if (precision == kTableBatchPrecision) {
     LayOut(values, count, kTableBatchPrecision, fronts, backs, layouts);
   } else {
