@@ -124,6 +124,12 @@ OpenedFile open_standard_output();
 // not end the process.
 void keep_running_on_broken_pipes();
 
+// Standard input, output or error that the process was started without (a
+// shell's <&- or 2>&-) is opened on the null device, first thing: else the
+// first file opened would take its place, and the console or a diagnostic
+// would be written into the table, or the table read as standard input.
+void open_missing_standard_streams();
+
 // From this call on, an interrupt (Ctrl-C, a kill, the terminal closed: SIGINT,
 // SIGTERM and SIGHUP on POSIX; Ctrl-C, Ctrl-Break, the console closed, a logoff
 // or shutdown on Windows) removes the replacement file being written, if any,

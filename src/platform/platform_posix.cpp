@@ -427,6 +427,15 @@ OpenedFile duplicate_standard(int fd, bool reading) {
 
 }  // namespace
 
+void open_missing_standard_streams() {
+  for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    // The lowest free descriptor, which is this one: the lower ones are open.
+    const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+    if (null >= 0 && null != fd) ::close(null);
+  }
+}
+
 OpenedFile open_standard_input() { return duplicate_standard(STDIN_FILENO, true); }
 
 OpenedFile open_standard_output() { return duplicate_standard(STDOUT_FILENO, false); }

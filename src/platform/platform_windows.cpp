@@ -451,6 +451,16 @@ OpenedFile duplicate_standard(DWORD which) {
 
 }  // namespace
 
+void open_missing_standard_streams() {
+  for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
+    const HANDLE standard = ::GetStdHandle(which);
+    if (standard != nullptr && standard != INVALID_HANDLE_VALUE) continue;
+    const HANDLE null = ::CreateFileW(L"NUL", which == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE, kShareAll,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (null != INVALID_HANDLE_VALUE) ::SetStdHandle(which, null);
+  }
+}
+
 OpenedFile open_standard_input() { return duplicate_standard(STD_INPUT_HANDLE); }
 
 OpenedFile open_standard_output() { return duplicate_standard(STD_OUTPUT_HANDLE); }

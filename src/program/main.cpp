@@ -8,6 +8,8 @@
 #include "program/driver.h"
 
 int main(int argc, char** argv) {
+  // A closed standard stream must not be taken by the first file opened.
+  floveran::platform::open_missing_standard_streams();
   // A console reader that goes away must not end the conversion: its writes then
   // fail, and the console is dropped.
   floveran::platform::keep_running_on_broken_pipes();

@@ -197,6 +197,29 @@ TEST_F(CommandLine, ReadErrorWhileTheRestIsCountedEndsWithStatus2) {
 #endif
 }
 
+#ifndef _WIN32
+// Started without standard input, output or error (<&-, >&-, 2>&-), the tool
+// opens them on the null device first: else the input would take descriptor 0
+// and the new output descriptor 2, and a diagnostic would go into the table.
+TEST_F(CommandLine, ClosedStandardStreamsDoNotReachTheTable) {
+  const std::string table = "T\nYY\tMM\tDD\tHH\t100.0\t0\nh3\nh4\nh5\n2000\t1\t1\t1\t10.0\t3.0\n";
+  write_file(dir.file("in.txt"), table);
+  const ToolRun open_streams = run_tool(dir, {"in.txt", "out.txt"});
+  ASSERT_EQ(open_streams.status, 0);
+  ASSERT_NE(open_streams.errors, "") << "the table must have something to tell";
+  const std::string expected = read_file(dir.file("out.txt"));
+  const std::vector<std::vector<int>> closings = {{0, 2}, {2}, {1}, {0, 1, 2}};
+  for (const std::vector<int>& closed : closings) {
+    std::filesystem::remove(path_from_utf8(dir.file("out.txt")));
+    const ToolRun run = run_tool(dir, {"in.txt", "out.txt"}, {.closed = closed});
+    const std::string which = std::to_string(closed.size()) + " closed, first " + std::to_string(closed[0]);
+    EXPECT_EQ(run.status, 0) << which;
+    EXPECT_EQ(read_file(dir.file("out.txt")), expected) << which;
+    EXPECT_EQ(read_file(dir.file("in.txt")), table) << which;
+  }
+}
+#endif
+
 TEST_F(CommandLine, ConsoleThatGoesAwayDoesNotStopTheConversion) {
 #ifdef _WIN32
   HANDLE read_end = nullptr;

@@ -70,6 +70,8 @@ struct ToolOptions {
   bool unprivileged = false;                  // run as user and group nobody when the tests run as root
                                               // (POSIX systems only)
   std::vector<std::string> environment = {};  // NAME=VALUE settings added to the tool's environment
+  std::vector<int> closed = {};               // standard streams (0, 1, 2) the tool is started without,
+                                              // as by <&- and 2>&- (POSIX systems only)
 };
 
 // A tool started by start_tool, to be ended by finish_tool.
@@ -252,6 +254,7 @@ inline StartedTool start_tool(const TempDir& dir, const std::vector<std::string>
     if (in < 0 || out < 0 || errors < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(errors, 2) < 0) {
       ::_exit(121);
     }
+    for (const int fd : options.closed) ::close(fd);
     ::umask(static_cast<mode_t>(options.umask));
     // Interrupts as in a foreground command of an interactive shell, whatever
     // the test program was started with.
