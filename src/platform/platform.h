@@ -127,7 +127,10 @@ void keep_running_on_broken_pipes();
 // Standard input, output or error that the process was started without (a
 // shell's <&- or 2>&-) is opened on the null device, first thing: else the
 // first file opened would take its place, and the console or a diagnostic
-// would be written into the table, or the table read as standard input.
+// would be written into the table, or the table read as standard input. The
+// streams opened so are remembered: open_standard_input and
+// open_standard_output refuse them (a table of "-" then fails), since the user
+// named no file there.
 void open_missing_standard_streams();
 
 // From this call on, an interrupt (Ctrl-C, a kill, the terminal closed: SIGINT,

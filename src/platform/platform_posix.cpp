@@ -415,7 +415,17 @@ FileHandle standard_error() { return STDERR_FILENO; }
 
 namespace {
 
+// The standard streams the process was started without, which
+// open_missing_standard_streams put on the null device: they name no file the
+// user gave, so a table is neither read from nor written to them.
+bool g_closed_at_start[3] = {false, false, false};
+
 OpenedFile duplicate_standard(int fd, bool reading) {
+  if (g_closed_at_start[fd]) {
+    OpenedFile failed;
+    failed.error = EBADF;
+    return failed;
+  }
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
   if (copy < 0) {
     OpenedFile failed;
@@ -430,6 +440,7 @@ OpenedFile duplicate_standard(int fd, bool reading) {
 void open_missing_standard_streams() {
   for (const int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
     if (::fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
+    g_closed_at_start[fd] = true;
     // The lowest free descriptor, which is this one: the lower ones are open.
     const int null = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
     if (null >= 0 && null != fd) ::close(null);

@@ -438,7 +438,15 @@ FileHandle standard_error() { return file_of(::GetStdHandle(STD_ERROR_HANDLE)); 
 
 namespace {
 
+// The standard handles the process was started without, which
+// open_missing_standard_streams put on the null device: they name no file the
+// user gave, so a table is neither read from nor written to them.
+bool g_closed_at_start[3] = {false, false, false};
+
+int standard_index(DWORD which) { return which == STD_INPUT_HANDLE ? 0 : which == STD_OUTPUT_HANDLE ? 1 : 2; }
+
 OpenedFile duplicate_standard(DWORD which) {
+  if (g_closed_at_start[standard_index(which)]) return failed_with(ERROR_INVALID_HANDLE);
   const HANDLE standard = ::GetStdHandle(which);
   if (standard == nullptr || standard == INVALID_HANDLE_VALUE) return failed_with(ERROR_INVALID_HANDLE);
   HANDLE copy = nullptr;
@@ -455,6 +463,7 @@ void open_missing_standard_streams() {
   for (const DWORD which : {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE}) {
     const HANDLE standard = ::GetStdHandle(which);
     if (standard != nullptr && standard != INVALID_HANDLE_VALUE) continue;
+    g_closed_at_start[standard_index(which)] = true;
     const HANDLE null = ::CreateFileW(L"NUL", which == STD_INPUT_HANDLE ? GENERIC_READ : GENERIC_WRITE, kShareAll,
                                       nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (null != INVALID_HANDLE_VALUE) ::SetStdHandle(which, null);

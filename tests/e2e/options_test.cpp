@@ -260,6 +260,18 @@ TEST(Options, DashWritesStandardOutputAndReadsStandardInput) {
   ::close(read_only);
   EXPECT_EQ(unwritable.status, 3);
   EXPECT_NE(unwritable.errors.find("error writing file -"), std::string::npos) << unwritable.errors;
+  // A standard stream the tool was started without (>&-, <&-) names no file:
+  // the table is neither written to nor read from the null device that stands
+  // in its place.
+  const ToolRun no_stdout = run_tool(dir, {"in.txt", "-"}, {.closed = {1}});
+  EXPECT_EQ(no_stdout.status, 3);
+  EXPECT_NE(no_stdout.errors.find("floveran: cannot open the output \"-\": Bad file descriptor"), std::string::npos)
+      << no_stdout.errors;
+  const ToolRun no_stdin = run_tool(dir, {"-", "out2.txt"}, {.closed = {0}});
+  EXPECT_EQ(no_stdin.status, 2);
+  EXPECT_NE(no_stdin.errors.find("floveran: cannot open the input \"-\": Bad file descriptor"), std::string::npos)
+      << no_stdin.errors;
+  EXPECT_FALSE(exists(dir, "out2.txt"));
   EXPECT_EQ(read_file(dir.file("in.txt")), kSmallTable);
 }
 #endif
