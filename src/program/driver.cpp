@@ -139,6 +139,7 @@ int run_conversion(int argument_count, const char* const* arguments) {
   const int positional_count = static_cast<int>(positionals.size());
 
   RunSettings settings = line.settings;
+  state.diagnostics.table = shown_name(settings.input_name);
   if (settings.head_rows_given && settings.head_rows == 0) print(state.console, kZeroHeadRows);
   report_argument_readings(state.diagnostics, positional_count, positionals.data(), settings);
   if (const std::string ignored = read_thread_settings(settings); !ignored.empty()) {

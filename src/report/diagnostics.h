@@ -26,6 +26,7 @@ struct Diagnostics {
   std::int64_t records_ran_over = 0;  // records that ran over their line end
   std::int64_t findings = 0;          // lines about the table or the arguments (what --strict fails on):
                                       // not the notes on threads, nor the reasons of failures
+  std::string table;                  // the input's name as lines about it show it (shown_name)
 };
 
 // Standard error, and the console to flush in front of each line.
@@ -40,6 +41,11 @@ inline constexpr std::int64_t kRanOverListed = 10;
 // and a double quote escaped, tab, CR and LF as \t, \r and \n, every other byte as
 // \xHH. So no diagnostic line holds a control byte or a byte above 0x7E.
 std::string quoted(std::string_view bytes);
+
+// A file name as diagnostics show it in front of a line number: its bytes as they
+// are where they are valid UTF-8 and printable (backslashes and quotes too), every
+// control byte and every byte that is not valid UTF-8 as \xHH.
+std::string shown_name(std::string_view name);
 
 // A numeric argument (3 to 6) whose text is not wholly a number, or a time step not
 // above 0, which is replaced by 1.
@@ -85,6 +91,60 @@ struct RecordStop {
   std::int64_t lines_not_converted = 0;
 };
 void report_records_stopped(Diagnostics& diagnostics, const RecordStop& stop);
+
+// What the record loop found in records it converted, noted as it goes and told
+// at the end of the records (report_record_findings). A loop over a part of the
+// input keeps its own, with the lines counted from its first, and the parts are
+// merged in the input's order (merge_record_findings), so that the lines told are
+// those of one pass.
+inline constexpr std::size_t kFindingsListed = 10;
+// A value or date field whose number is followed directly by bytes that are not
+// part of it: those bytes were dropped (behind the last column) or read as the
+// next value.
+struct TextGoingOn {
+  std::int64_t line = 0;
+  std::int32_t column = 0;  // the gauge column; 0 for a date field
+  std::int32_t date_field = 0;  // with column 0: 0 year, 1 month, 2 day, 3 hour
+  std::string text;             // the field's text, up to kShownTextBytes
+  double read_as = 0.0;
+  bool dropped = false;
+};
+// A value whose conversion is infinite or not a number, where its area is not 0.
+struct ValueNotFinite {
+  std::int64_t line = 0;
+  std::int32_t column = 0;
+  double value = 0.0;
+  double converted = 0.0;
+};
+// The values of one column below 0 and not below the missing-value threshold.
+struct NegativeValues {
+  std::int64_t count = 0;  // 0: none
+  std::int64_t first_line = 0;
+  double first_value = 0.0;
+};
+struct RecordFindings {
+  std::vector<TextGoingOn> going_on;  // the first kFindingsListed
+  std::int64_t going_on_count = 0;
+  std::vector<ValueNotFinite> not_finite;  // the first kFindingsListed
+  std::int64_t not_finite_count = 0;
+  std::vector<NegativeValues> negatives;  // negatives[c] for column c; empty until one is found
+  std::int64_t negative_columns = 0;      // columns with a count above 0
+};
+bool any_findings(const RecordFindings& findings);
+void note_text_going_on(RecordFindings& findings, TextGoingOn note);
+void note_not_finite(RecordFindings& findings, const ValueNotFinite& note);
+void note_negative(RecordFindings& findings, std::int32_t column_count, std::int32_t column, std::int64_t line,
+                   double value);
+// Adds the findings of the part behind `into`'s, whose first line is line
+// `line_ends` + 1 of the input.
+void merge_record_findings(RecordFindings& into, const RecordFindings& part, std::int64_t line_ends);
+// The findings, in this order: values whose text went on, values that are not
+// finite, negative values per column. `method` says the direction of the values.
+void report_record_findings(Diagnostics& diagnostics, const RecordFindings& findings, std::int32_t method);
+
+// The close of a record loop that ran to the end of its input after something
+// was told about its records: what was converted.
+void report_records_summary(Diagnostics& diagnostics, std::int64_t records, std::int64_t last_line);
 
 // The reason behind a failed run, after the message on the console.
 enum class FileFailure { open_input, open_output, read_input, write_output };

@@ -18,8 +18,25 @@ void skip_white_space(TextInput& in) {
   }
 }
 
-int scan_ints(TextInput& in, std::int32_t* values, int count, ScanEnd* failed) {
+std::string text_going_on(TextInput& in, std::size_t limit) {
+  const char* const floor = window_floor(in);
+  const char* from = window_begin(in);
+  while (from != floor && static_cast<std::size_t>(window_begin(in) - from) < limit &&
+         !is_space(static_cast<unsigned char>(from[-1]))) {
+    --from;
+  }
+  std::string text = peek_text(in, from, limit);
+  const auto space = std::find_if(text.begin(), text.end(), [](char c) { return is_space(static_cast<unsigned char>(c)); });
+  text.erase(space, text.end());
+  return text;
+}
+
+int scan_ints(TextInput& in, std::int32_t* values, int count, ScanEnd* failed, std::vector<FieldGoingOn>* going_on,
+              std::size_t shown_text) {
   for (int assigned = 0; assigned < count; ++assigned) {
+    if (assigned > 0 && going_on != nullptr && text_goes_on(in)) [[unlikely]] {
+      going_on->push_back({assigned, consumed_line_ends(in) + 1, text_going_on(in, shown_text)});
+    }
     if (!item_close_ahead(in)) skip_white_space(in);
     const ScanEnd scan =
         scan_input(in, [&](const char* first, const char* last) { return scan_int(first, last, values[assigned]); });
@@ -40,6 +57,8 @@ int read_plain_values(TextInput& in, PlainValuesKernel kernel, double* values, i
   int read = 0;
   bool use_kernel = kernel != nullptr;
   while (read < count) {
+    const char* const next = window_begin(in);
+    if (next == window_end(in) || (*next != '\t' && *next != ' ')) break;
     if (use_kernel) {
       const PlainValuesEnd run =
           kernel(window_floor(in), window_begin(in), window_end(in), values + read, count - read);
@@ -62,6 +81,7 @@ void read_values(TextInput& in, PlainValuesKernel kernel, double* values, bool* 
     i += read;
     if (i == count) break;
     values[i] = 0.0;
+    if (text_goes_on(in)) failures.going_on.push_back({i, consumed_line_ends(in) + 1, text_going_on(in, shown_text)});
     const ScanEnd scan = scan_value(in, values[i]);
     scanned[i] = scan.result == 1;
     if (!scanned[i]) {

@@ -258,9 +258,9 @@ TEST_F(CommandLine, HeadRowsOfZeroAreAnnounced) {
   // No header is written, no area read, and the record loop stops at once on the
   // title line.
   const std::string stop =
-      "floveran: area 0 for 2 columns: 1 to 2 (line 2 is not read with fewer than 2 head rows); their "
+      "floveran: in.txt: area 0 for 2 columns: 1 to 2 (line 2 is not read with fewer than 2 head rows); their "
       "values become 1.#INF, -1.#INF or -1.#IND\n"
-      "floveran: line 1: stopped at \"T\", which is not a date of four whole numbers; 0 records converted, "
+      "floveran: in.txt:1: stopped at \"T\", which is not a date of four whole numbers; 0 records converted, "
       "7 lines not converted\n";
   const struct {
     const char* head_rows;

@@ -39,51 +39,52 @@ TEST(Diagnostics, RecordsAsSpreadsheetsAndDownloadsLeaveThem) {
       // The empty cell takes its value from the year of the next line, whose record
       // is lost.
       {"empty_cell", kRecord1 + "2024\t1\t1\t2\t20\t\t5\n" + kRecord3, kRow1 + "2024\t1\t1\t2\t0.72\t0.36\t291.456\n",
-       "floveran: line 7: fewer values than columns (3); the record was read on into line 8\n"},
+       "floveran: in.txt:7: fewer values than columns (3); the record was read on into line 8\n"
+       "floveran: in.txt: 2 records converted, the last ending on line 8; 0 lines not converted\n"},
       {"na", kRecord1 + "2024\t1\t1\t2\tNA\t10\t5\n" + kRecord3, kRow1 + "2024\t1\t1\t2\n",
-       "floveran: line 7: stopped at \"NA\\t10\\t5\", which is not a number; 2 records converted "
+       "floveran: in.txt:7: stopped at \"NA\\t10\\t5\", which is not a number; 2 records converted "
        "(the last with 0 of 3 values), 1 line not converted\n"},
       {"nan", kRecord1 + "2024\t1\t1\t2\t20\tNaN\t5\n" + kRecord3, kRow1 + "2024\t1\t1\t2\t0.72\n",
-       "floveran: line 7: stopped at \"NaN\\t5\", which is not a number; 2 records converted "
+       "floveran: in.txt:7: stopped at \"NaN\\t5\", which is not a number; 2 records converted "
        "(the last with 1 of 3 values), 1 line not converted\n"},
       {"decimal_comma", kRecord1 + "2024\t1\t1\t2\t20\t10,5\t5\n" + kRecord3, kRow1 + "2024\t1\t1\t2\t0.72\t0.72\n",
-       "floveran: line 7: stopped at \",5\\t5\", which is not a number; 2 records converted "
+       "floveran: in.txt:7: stopped at \",5\\t5\", which is not a number; 2 records converted "
        "(the last with 2 of 3 values), 1 line not converted\n"},
       {"sum_line", kRecord1 + kRecord2 + "sum\t30\t15\t7.5\n", kRow1 + kRow2,
-       "floveran: line 8: stopped at \"sum\\t30\\t15\\t7.5\", which is not a date of four whole "
+       "floveran: in.txt:8: stopped at \"sum\\t30\\t15\\t7.5\", which is not a date of four whole "
        "numbers; 2 records converted, 1 line not converted\n"},
       // The dashes read as signs: the date is 2024, -1, -1, 2, and the values fail.
       {"date_with_dashes", kRecord1 + "2024-01-01 02:00\t20\t10\t5\n" + kRecord3, kRow1 + "2024\t-1\t-1\t2\n",
-       "floveran: line 7: stopped at \":00\\t20\\t10\\t5\", which is not a number; 2 records "
+       "floveran: in.txt:7: stopped at \":00\\t20\\t10\\t5\", which is not a number; 2 records "
        "converted (the last with 0 of 3 values), 1 line not converted\n"},
       {"cut_inside_the_values", kRecord1 + "2024\t1\t1\t2\t20\t1", kRow1 + "2024\t1\t1\t2\t0.72\t0.072\n",
-       "floveran: line 7: stopped at the end of the input, inside a record; 2 records converted "
+       "floveran: in.txt:7: stopped at the end of the input, inside a record; 2 records converted "
        "(the last with 2 of 3 values), 0 lines not converted\n"},
       {"cut_behind_a_line_end", kRecord1 + "2024\t1\t1\t2\t20\t10\n", kRow1 + "2024\t1\t1\t2\t0.72\t0.72\n",
-       "floveran: line 7: stopped at the end of the input, inside a record; 2 records converted "
+       "floveran: in.txt:7: stopped at the end of the input, inside a record; 2 records converted "
        "(the last with 2 of 3 values), 0 lines not converted\n"},
       {"cut_inside_the_date", kRecord1 + "2024\t1", kRow1,
-       "floveran: line 7: stopped at the end of the input, inside a record; 1 record converted, "
+       "floveran: in.txt:7: stopped at the end of the input, inside a record; 1 record converted, "
        "1 line not converted\n"},
       // Read on into the next line, then cut there: both are told.
       {"read_on_then_cut", kRecord1 + "2024\t1\t1\t2\t20\n10", kRow1 + "2024\t1\t1\t2\t0.72\t0.72\n",
-       "floveran: line 7: fewer values than columns (3); the record was read on into line 8\n"
-       "floveran: line 8: stopped at the end of the input, inside a record; 2 records converted "
+       "floveran: in.txt:7: fewer values than columns (3); the record was read on into line 8\n"
+       "floveran: in.txt:8: stopped at the end of the input, inside a record; 2 records converted "
        "(the last with 2 of 3 values), 0 lines not converted\n"},
       {"blank_lines_between_records_are_no_fault", kRecord1 + "\n\r\n  \n" + kRecord2, kRow1 + kRow2, ""},
       {"ctrl_z_before_more_records", kRecord1 + "\x1a" + kRecord2 + kRecord3, kRow1,
-       "floveran: line 7: stopped at \"\\x1a2024\\t1\\t1\\t2\\t20\\t10\\t5\", a Ctrl-Z byte that ends "
+       "floveran: in.txt:7: stopped at \"\\x1a2024\\t1\\t1\\t2\\t20\\t10\\t5\", a Ctrl-Z byte that ends "
        "the input; 1 record converted, 2 lines not converted\n"},
       {"ctrl_z_inside_a_record", kRecord1 + "2024\t1\t1\t2\t20\x1a\t10\t5\r\n" + kRecord3,
        kRow1 + "2024\t1\t1\t2\t0.72\n",
-       "floveran: line 7: stopped at \"\\x1a\\t10\\t5\", a Ctrl-Z byte that ends the input; "
+       "floveran: in.txt:7: stopped at \"\\x1a\\t10\\t5\", a Ctrl-Z byte that ends the input; "
        "2 records converted (the last with 1 of 3 values), 1 line not converted\n"},
       {"ctrl_z_as_the_old_end_of_file_mark", kRecord1 + kRecord2 + "\x1a", kRow1 + kRow2, ""},
       {"ctrl_z_with_line_ends_behind_it", kRecord1 + kRecord2 + "\x1a\r\n\x1a", kRow1 + kRow2, ""},
       // Only the first 40 bytes of what was found are shown.
       {"long_text_found", kRecord1 + "2024\t1\t1\t2\t20\tn/a" + std::string(60, 'x') + "\n",
        kRow1 + "2024\t1\t1\t2\t0.72\n",
-       "floveran: line 7: stopped at \"n/a" + std::string(37, 'x') +
+       "floveran: in.txt:7: stopped at \"n/a" + std::string(37, 'x') +
            "\", which is not a number; 2 records converted (the last with 1 of 3 values), "
            "0 lines not converted\n"},
   };
@@ -106,11 +107,12 @@ TEST(Diagnostics, TheFirstTenRecordsReadOnAreListedThenTheTotal) {
     records += "2024\t1\t1\t" + hour + "\t10\t5\n2024\t1\t1\t" + std::to_string(2 * i + 2) + "\t10\t5\n";
     rows += "2024\t1\t1\t" + hour + "\t0.36\t0.36\t291.456\n";
     if (i < 10) {
-      errors += "floveran: line " + std::to_string(6 + 2 * i) +
+      errors += "floveran: in.txt:" + std::to_string(6 + 2 * i) +
                 ": fewer values than columns (3); the record was read on into line " + std::to_string(7 + 2 * i) + "\n";
     }
   }
-  errors += "floveran: 12 records in all were read on into a later line; the first 10 are listed above\n";
+  errors += "floveran: in.txt: 12 records in all were read on into a later line; the first 10 are listed above\n";
+  errors += "floveran: in.txt: 12 records converted, the last ending on line 29; 0 lines not converted\n";
   const Conversion result = convert(kHeader + records);
   EXPECT_EQ(result.status, 0);
   EXPECT_EQ(result.console, crlf(kConsole));
@@ -125,11 +127,16 @@ TEST(Diagnostics, AppearWhileTheInputIsStillComing) {
   TempDir dir;
   StreamingRun run = start_streaming_run(dir, kStandardError);
   ASSERT_TRUE(feed(run, kHeader + "2024\t1\t1\t1\t10\t5\n2024\t1\t1\t2\t10\t5\n"));
-  const std::string told = "floveran: line 6: fewer values than columns (3); the record was read on into line 7\n";
+#ifdef _WIN32
+  const std::string name = run.to_tool->name();
+#else
+  const std::string name = "/dev/stdin";
+#endif
+  const std::string told = "floveran: " + name + ":6: fewer values than columns (3); the record was read on into line 7\n";
   read_until(run, [&](const std::string& errors) { return errors.size() >= told.size(); });
   EXPECT_EQ(run.seen, told);
   EXPECT_EQ(finish(run), 0);
-  EXPECT_EQ(run.seen, told);
+  EXPECT_EQ(run.seen, told + "floveran: " + name + ": 1 record converted, the last ending on line 7; 0 lines not converted\n");
 }
 
 // A column count that stopped short, and gauges without an area.
@@ -160,7 +167,7 @@ TEST(Diagnostics, AreaLinesThatHideOrInventGauges) {
        {},
        "50 columns 0.8\n\nmonth 1/2024 .fertig..\n",
        "specific_runoff_from_in.txt,_output_timestep:_1.00_h,_original:T\n" + area_row + "\nh3\nh4\nh5\n" + row + "\n",
-       "floveran: line 2: counting stopped at \"0.8\", which reads as 0, after 50 columns; 250 more "
+       "floveran: in.txt:2: counting stopped at \"0.8\", which reads as 0, after 50 columns; 250 more "
        "fields left out; if there are more gauges, give their number as the fourth and last argument\n"},
       {"areas_separated_by_spaces",
        "T\nYY MM DD HH 100 50 25\nh3\nh4\nh5\n2024 1 1 1 10 5 2.5\n",
@@ -168,7 +175,7 @@ TEST(Diagnostics, AreaLinesThatHideOrInventGauges) {
        "1 columns \n\nmonth 1/2024 .fertig..\n",
        "specific_runoff_from_in.txt,_output_timestep:_1.00_h,_original:T\nYY\tMM\tDD\tHH\t100.000\n"
        "h3\nh4\nh5\n2024\t1\t1\t1\t0.36\n",
-       "floveran: line 2: counting stopped after 1 column, since the fields behind it are not "
+       "floveran: in.txt:2: counting stopped after 1 column, since the fields behind it are not "
        "separated by tabs; 2 more fields left out; if there are more gauges, give their number as "
        "the fourth and last argument\n"},
       {"trailing_label_becomes_a_gauge",
@@ -178,7 +185,7 @@ TEST(Diagnostics, AreaLinesThatHideOrInventGauges) {
        "specific_runoff_from_in.txt,_output_timestep:_1.00_h,_original:T\n"
        "YY\tMM\tDD\tHH\t100.000\t50.000\t0.000\nh3\nh4\nh5\n"
        "2024\t1\t1\t1\t0.36\t0.36\t1.#INF\n2024\t1\t1\t2\t0.36\t0.36\t-1.#IND\n",
-       "floveran: area 0 for 1 column: 3 (not a number, or 0, on line 2); its values become 1.#INF, "
+       "floveran: in.txt:2: area 0 for 1 column: 3 (not a number, or 0, on line 2); its values become 1.#INF, "
        "-1.#INF or -1.#IND\n"},
       // Told once, even without a record to convert; in method 2 they become 0.
       {"zero_area_without_records",
@@ -187,23 +194,23 @@ TEST(Diagnostics, AreaLinesThatHideOrInventGauges) {
        "1 columns 0\nfertig..\n",
        "specific_runoff_from_in.txt,_output_timestep:_1.00_h,_original:T\n"
        "YY\tMM\tDD\tHH\t0.000\n\n\n\n",
-       "floveran: area 0 for 1 column: 1 (not a number, or 0, on line 2); its values become 0 or -0\n"},
+       "floveran: in.txt:2: area 0 for 1 column: 1 (not a number, or 0, on line 2); its values become 0 or -0\n"},
       {"zero_areas_in_runs",
        "T\nYY\tMM\tDD\tHH\t0\t-\t7\t0.0\t9\t0\n\n\n\n",
        {"5", "6"},
        "6 columns 0\t-\t7\t0.0\t9\t0\n\nfertig..\n",
        "specific_runoff_from_in.txt,_output_timestep:_1.00_h,_original:T\n"
        "YY\tMM\tDD\tHH\t0.000\t0.000\t7.000\t0.000\t9.000\t0.000\n\n\n\n",
-       "floveran: area 0 for 4 columns: 1 to 2, 4, 6 (not a number, or 0, on line 2); their values "
+       "floveran: in.txt:2: area 0 for 4 columns: 1 to 2, 4, 6 (not a number, or 0, on line 2); their values "
        "become 1.#INF, -1.#INF or -1.#IND\n"},
       {"head_rows_below_2_leave_every_area_0",
        kHeader + kRecord1,
        {"1"},
        "3 columns \nfertig..\n",
        "specific_runoff_from_in.txt,_output_timestep:_1.00_h,_original:T\n",
-       "floveran: area 0 for 3 columns: 1 to 3 (line 2 is not read with fewer than 2 head rows); their "
+       "floveran: in.txt: area 0 for 3 columns: 1 to 3 (line 2 is not read with fewer than 2 head rows); their "
        "values become 1.#INF, -1.#INF or -1.#IND\n"
-       "floveran: line 2: stopped at \"YY\\tMM\\tDD\\tHH\\t100\\t50\\t25\", which is not a date of four "
+       "floveran: in.txt:2: stopped at \"YY\\tMM\\tDD\\tHH\\t100\\t50\\t25\", which is not a date of four "
        "whole numbers; 0 records converted, 5 lines not converted\n"},
   };
   for (const auto& c : cases) {
