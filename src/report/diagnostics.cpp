@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "numbers/number_format.h"
+#include "numbers/scan.h"
 
 namespace floveran {
 namespace {
@@ -188,6 +189,30 @@ void report_argument(Diagnostics& diagnostics, const ArgumentReading& reading) {
   report_finding(diagnostics, text);
 }
 
+namespace {
+std::string_view direction(std::int32_t method) {
+  return method == 1 ? "m3/s into mm per time step" : "mm per time step into m3/s";
+}
+}  // namespace
+
+void report_timestep_infinite(Diagnostics& diagnostics, std::string_view text, std::int32_t method) {
+  report_finding(diagnostics, "argument 5 (time step in hours) " + quoted(text) +
+                                  " is read as 1.#INF, a number too large; every value becomes " +
+                                  (method == 1 ? "1.#INF, -1.#INF or -1.#IND" : "0 or -0"));
+}
+
+void report_method_neither(Diagnostics& diagnostics, std::string_view text, std::int32_t method) {
+  report_finding(diagnostics, "argument 6 (method) " + quoted(text) + " is neither 1 nor 2; it converts " +
+                                  std::string(direction(method)));
+}
+
+void report_columns_not_used(Diagnostics& diagnostics, std::string_view text, std::int32_t counted) {
+  report_finding(diagnostics, "argument 4 (columns) " + quoted(text) +
+                                  " is not used when more than four arguments are given; the columns were counted: " +
+                                  std::to_string(counted) + "; to give both, put --columns " +
+                                  std::to_string(floveran::atoi(text)) + " in front of the file names");
+}
+
 void report_threads_ignored(Diagnostics& diagnostics, std::string_view text) {
   report(diagnostics, "FLOVERAN_THREADS " + quoted(text.substr(0, kShownTextBytes)) +
                           " is not a whole number above 0; it is ignored");
@@ -204,6 +229,56 @@ void report_columns_left_out(Diagnostics& diagnostics, std::int32_t count, std::
   text += "; " + std::to_string(fields_left_out) + " more field" + (fields_left_out == 1 ? "" : "s") +
           " left out; if there are more gauges, give their number as the fourth and last argument";
   report_finding(diagnostics, text);
+}
+
+void report_area_line_separator(Diagnostics& diagnostics, char separator) {
+  report_finding(diagnostics, at_line(diagnostics, 2) + "the area line holds no tabs, but " +
+                                  (separator == ';' ? "semicolons" : "commas") +
+                                  " between its fields; the fields of the table must be separated by tabs (save it "
+                                  "as tab-separated text, with a decimal point)");
+}
+
+void report_byte_order_mark(Diagnostics& diagnostics) {
+  report_finding(diagnostics, at_line(diagnostics, 1) +
+                                  "the table begins with a UTF-8 byte order mark (\\xef\\xbb\\xbf), which is copied "
+                                  "into the output's title line as it is; save the table without it");
+}
+
+void report_area_going_on(Diagnostics& diagnostics, std::int64_t line, std::int32_t column, std::string_view text,
+                          double area, AreaRest rest) {
+  std::string told = at_line(diagnostics, line) + "the area of column " + std::to_string(column) + " " +
+                     quoted(text) + " was read as " + decimal_text(area) + "; the text behind the number ";
+  switch (rest) {
+    case AreaRest::dropped:
+      told += "was dropped";
+      break;
+    case AreaRest::next_area:
+      told += "was read as the next area";
+      break;
+    case AreaRest::next_not_a_number:
+      told += "is not a number, so the next area is 0";
+      break;
+  }
+  report_finding(diagnostics, told);
+}
+
+void report_areas_going_on_total(Diagnostics& diagnostics, std::int64_t count) {
+  report_finding(diagnostics, at_line(diagnostics, 2) + std::to_string(count) +
+                                  " areas in all went on behind their number; the first " +
+                                  std::to_string(kFindingsListed) + " are listed above");
+}
+
+void report_header_record(Diagnostics& diagnostics, std::int64_t line, std::string_view text,
+                          std::int32_t head_rows) {
+  report_finding(diagnostics, at_line(diagnostics, line) + quoted(text.substr(0, kShownTextBytes)) +
+                                  " reads as a record, but is copied unconverted as a header line, one of the " +
+                                  std::to_string(head_rows) + " head rows (argument 3); is that number right?");
+}
+
+void report_header_records_total(Diagnostics& diagnostics, std::int64_t count, std::int32_t head_rows) {
+  report_finding(diagnostics, in_table(diagnostics) + std::to_string(count) + " of the " + std::to_string(head_rows) +
+                                  " head rows in all read as records; the first " +
+                                  std::to_string(kHeaderRecordsListed) + " are listed above");
 }
 
 void report_zero_areas(Diagnostics& diagnostics, const std::vector<double>& areas, std::int32_t column_count,

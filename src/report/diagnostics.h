@@ -58,6 +58,15 @@ struct ArgumentReading {
 };
 void report_argument(Diagnostics& diagnostics, const ArgumentReading& reading);
 
+// A time step given that is read as infinite: every value then becomes infinite
+// (method 1) or 0 (method 2).
+void report_timestep_infinite(Diagnostics& diagnostics, std::string_view text, std::int32_t method);
+// A method argument that is a whole number other than 1 and 2.
+void report_method_neither(Diagnostics& diagnostics, std::string_view text, std::int32_t method);
+// Argument 4 with more than four arguments, where it is not used: `value` is what
+// it reads as, `counted` the columns counted instead.
+void report_columns_not_used(Diagnostics& diagnostics, std::string_view text, std::int32_t counted);
+
 // FLOVERAN_THREADS set to a text that is not a whole number above 0.
 void report_threads_ignored(Diagnostics& diagnostics, std::string_view text);
 
@@ -66,6 +75,27 @@ void report_threads_ignored(Diagnostics& diagnostics, std::string_view text);
 // parts are not separated by tabs.
 void report_columns_left_out(Diagnostics& diagnostics, std::int32_t count, std::string_view token,
                              std::int64_t fields_left_out);
+
+// Line 2 holds no tab, but `separator` (a semicolon or a comma) between its fields.
+void report_area_line_separator(Diagnostics& diagnostics, char separator);
+
+// The table begins with the UTF-8 byte order mark, which is copied into the
+// output's title line.
+void report_byte_order_mark(Diagnostics& diagnostics);
+
+// An area whose number is followed directly by text that is not part of it: what
+// became of that text.
+enum class AreaRest { dropped, next_area, next_not_a_number };
+void report_area_going_on(Diagnostics& diagnostics, std::int64_t line, std::int32_t column, std::string_view text,
+                          double area, AreaRest rest);
+void report_areas_going_on_total(Diagnostics& diagnostics, std::int64_t count);
+
+// A line among the head rows (3 to head_rows) that reads as a record, copied as a
+// header line; the first kHeaderRecordsListed, then the count.
+inline constexpr std::int64_t kHeaderRecordsListed = 3;
+void report_header_record(Diagnostics& diagnostics, std::int64_t line, std::string_view text,
+                          std::int32_t head_rows);
+void report_header_records_total(Diagnostics& diagnostics, std::int64_t count, std::int32_t head_rows);
 
 // The columns whose area is 0 after the header pass (areas[c] for column c), once.
 void report_zero_areas(Diagnostics& diagnostics, const std::vector<double>& areas, std::int32_t column_count,
@@ -151,6 +181,8 @@ enum class FileFailure { open_input, open_output, read_input, write_output };
 inline constexpr std::string_view kOutputIsInput = "the output is the input file";
 inline constexpr std::string_view kNoLine2 = "line 2 is missing";
 inline constexpr std::string_view kLine2HoldsNoFields = "line 2 holds no fields (it has 12 characters or fewer)";
+inline constexpr std::string_view kUtf16Table =
+    "the table is UTF-16 text (NUL bytes between its characters); save it as UTF-8 or ANSI text";
 void report_file_failure(Diagnostics& diagnostics, FileFailure failure, std::string_view name, std::string_view reason);
 void report_columns_too_many(Diagnostics& diagnostics, std::int32_t column_count);
 
