@@ -181,7 +181,9 @@ int run_conversion(int argument_count, const char* const* arguments) {
   if (input_error(state.input) != 0) return fail_to_read(state, settings);
   if (!columns.area_line_read) {
     return fail(state, std::string(kAreaLineMissing), kStatusInputFailed, FileFailure::read_input, settings.input_name,
-                columns.utf16 ? kUtf16Table : columns.line_2_found ? kLine2HoldsNoFields : kNoLine2);
+                columns.utf16          ? kUtf16Table
+                : columns.line_2_found ? kLine2HoldsNoFields
+                                       : kNoLine2);
   }
   settings.column_count = columns.count;
   print(state.console, std::to_string(columns.count) + " columns " + columns.token + "\n");

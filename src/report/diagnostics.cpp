@@ -246,8 +246,8 @@ void report_byte_order_mark(Diagnostics& diagnostics) {
 
 void report_area_going_on(Diagnostics& diagnostics, std::int64_t line, std::int32_t column, std::string_view text,
                           double area, AreaRest rest) {
-  std::string told = at_line(diagnostics, line) + "the area of column " + std::to_string(column) + " " +
-                     quoted(text) + " was read as " + decimal_text(area) + "; the text behind the number ";
+  std::string told = at_line(diagnostics, line) + "the area of column " + std::to_string(column) + " " + quoted(text) +
+                     " was read as " + decimal_text(area) + "; the text behind the number ";
   switch (rest) {
     case AreaRest::dropped:
       told += "was dropped";
@@ -268,8 +268,7 @@ void report_areas_going_on_total(Diagnostics& diagnostics, std::int64_t count) {
                                   std::to_string(kFindingsListed) + " are listed above");
 }
 
-void report_header_record(Diagnostics& diagnostics, std::int64_t line, std::string_view text,
-                          std::int32_t head_rows) {
+void report_header_record(Diagnostics& diagnostics, std::int64_t line, std::string_view text, std::int32_t head_rows) {
   report_finding(diagnostics, at_line(diagnostics, line) + quoted(text.substr(0, kShownTextBytes)) +
                                   " reads as a record, but is copied unconverted as a header line, one of the " +
                                   std::to_string(head_rows) + " head rows (argument 3); is that number right?");
@@ -391,6 +390,13 @@ namespace {
 
 constexpr std::string_view kDateFieldNames[] = {"year", "month", "day", "hour"};
 
+// What became of the text behind the number.
+std::string_view going_on_rest(const TextGoingOn& note) {
+  if (note.dropped) return "dropped";
+  if (note.column == 0) return note.date_field == 3 ? "read as the first value" : "read as the next date field";
+  return "read as the next value";
+}
+
 std::string field_name(std::int32_t column, std::int32_t date_field) {
   if (column == 0) return "the " + std::string(kDateFieldNames[date_field & 3]);
   return "column " + std::to_string(column);
@@ -403,8 +409,7 @@ void report_record_findings(Diagnostics& diagnostics, const RecordFindings& find
   for (const TextGoingOn& note : findings.going_on) {
     report_finding(diagnostics, at_line(diagnostics, note.line) + field_name(note.column, note.date_field) + " " +
                                     quoted(note.text) + " was read as " + decimal_text(note.read_as) +
-                                    "; the text behind the number " +
-                                    (note.dropped ? "was dropped" : "was read as the next value"));
+                                    "; the text behind the number was " + std::string(going_on_rest(note)));
   }
   if (findings.going_on_count > listed) {
     report_finding(diagnostics, in_table(diagnostics) + std::to_string(findings.going_on_count) +
@@ -436,8 +441,8 @@ void report_record_findings(Diagnostics& diagnostics, const RecordFindings& find
     report_finding(diagnostics, in_table(diagnostics) + std::to_string(findings.negative_columns - listed) +
                                     " more columns hold values below 0");
   }
-  report_finding(diagnostics, in_table(diagnostics) +
-                                  "only values below -9990 count as missing; give missing values as -9999");
+  report_finding(diagnostics,
+                 in_table(diagnostics) + "only values below -9990 count as missing; give missing values as -9999");
 }
 
 void report_records_summary(Diagnostics& diagnostics, std::int64_t records, std::int64_t last_line) {

@@ -93,8 +93,7 @@ void report_areas_going_on_total(Diagnostics& diagnostics, std::int64_t count);
 // A line among the head rows (3 to head_rows) that reads as a record, copied as a
 // header line; the first kHeaderRecordsListed, then the count.
 inline constexpr std::int64_t kHeaderRecordsListed = 3;
-void report_header_record(Diagnostics& diagnostics, std::int64_t line, std::string_view text,
-                          std::int32_t head_rows);
+void report_header_record(Diagnostics& diagnostics, std::int64_t line, std::string_view text, std::int32_t head_rows);
 void report_header_records_total(Diagnostics& diagnostics, std::int64_t count, std::int32_t head_rows);
 
 // The columns whose area is 0 after the header pass (areas[c] for column c), once.
@@ -133,7 +132,7 @@ inline constexpr std::size_t kFindingsListed = 10;
 // next value.
 struct TextGoingOn {
   std::int64_t line = 0;
-  std::int32_t column = 0;  // the gauge column; 0 for a date field
+  std::int32_t column = 0;      // the gauge column; 0 for a date field
   std::int32_t date_field = 0;  // with column 0: 0 year, 1 month, 2 day, 3 hour
   std::string text;             // the field's text, up to kShownTextBytes
   double read_as = 0.0;

@@ -26,7 +26,8 @@ std::string text_going_on(TextInput& in, std::size_t limit) {
     --from;
   }
   std::string text = peek_text(in, from, limit);
-  const auto space = std::find_if(text.begin(), text.end(), [](char c) { return is_space(static_cast<unsigned char>(c)); });
+  const auto space =
+      std::find_if(text.begin(), text.end(), [](char c) { return is_space(static_cast<unsigned char>(c)); });
   text.erase(space, text.end());
   return text;
 }

@@ -102,12 +102,12 @@ int read_plain_values(TextInput& in, PlainValuesKernel kernel, double* values, i
 
 // The values that read_values could not scan, and the first of them.
 struct ValueFailures {
-  std::int32_t count = 0;    // values not scanned
-  bool first_noted = false;  // the first is described below; later ones are only counted
-  bool input_ended = false;  // ... the input ended in front of it
-  std::int64_t line = 0;     // ... the line its scan stopped on
-  std::string text;          // ... the text from where its item began, up to the
-                             // limit given and in front of the next line end
+  std::int32_t count = 0;              // values not scanned
+  bool first_noted = false;            // the first is described below; later ones are only counted
+  bool input_ended = false;            // ... the input ended in front of it
+  std::int64_t line = 0;               // ... the line its scan stopped on
+  std::string text;                    // ... the text from where its item began, up to the
+                                       // limit given and in front of the next line end
   std::vector<FieldGoingOn> going_on;  // values whose scan began on the text of the one
                                        // in front of them (the first of a call: on the
                                        // item read before the call)

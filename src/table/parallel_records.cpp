@@ -83,8 +83,8 @@ struct Chunk {
   std::vector<MarkPlace> marks;  // where its progress marks were shown
   RecordFindings findings;       // what its records hold to be told, lines counted from its first
   std::int64_t last_record_line = 0;
-  bool done = false;             // converted; under Workers::mutex
-  bool written = false;          // written to the run's output; under Workers::mutex
+  bool done = false;     // converted; under Workers::mutex
+  bool written = false;  // written to the run's output; under Workers::mutex
 };
 
 struct Workers {

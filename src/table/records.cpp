@@ -184,7 +184,8 @@ inline bool unusual_value(double value, double converted) {
   double values[kValueBatch];
   bool scanned[kValueBatch];
   read_values(streams.input, kernels.read_plain_values, values, scanned, count, loop.failed_values, kShownTextBytes);
-  if (!loop.failed_values.going_on.empty()) [[unlikely]] note_values_going_on(loop, values, first, before);
+  if (!loop.failed_values.going_on.empty()) [[unlikely]]
+    note_values_going_on(loop, values, first, before);
   if (streams.account != nullptr) count_missing(*streams.account, values, scanned, first, count);
   double converted[kValueBatch];
   const double* const areas = streams.areas.data() + first;
@@ -226,7 +227,8 @@ inline bool unusual_value(double value, double converted) {
     double values[kValueBatch];
     bool scanned[kValueBatch];
     read_values(in, nullptr, values, scanned, count, loop.failed_values, kShownTextBytes);
-    if (!loop.failed_values.going_on.empty()) [[unlikely]] note_values_going_on(loop, values, first, before);
+    if (!loop.failed_values.going_on.empty()) [[unlikely]]
+      note_values_going_on(loop, values, first, before);
     before = values[count - 1];
     if (streams.account != nullptr) count_missing(*streams.account, values, scanned, first, count);
     double converted[kValueBatch];

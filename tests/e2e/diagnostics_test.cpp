@@ -132,11 +132,13 @@ TEST(Diagnostics, AppearWhileTheInputIsStillComing) {
 #else
   const std::string name = "/dev/stdin";
 #endif
-  const std::string told = "floveran: " + name + ":6: fewer values than columns (3); the record was read on into line 7\n";
+  const std::string told =
+      "floveran: " + name + ":6: fewer values than columns (3); the record was read on into line 7\n";
   read_until(run, [&](const std::string& errors) { return errors.size() >= told.size(); });
   EXPECT_EQ(run.seen, told);
   EXPECT_EQ(finish(run), 0);
-  EXPECT_EQ(run.seen, told + "floveran: " + name + ": 1 record converted, the last ending on line 7; 0 lines not converted\n");
+  EXPECT_EQ(run.seen,
+            told + "floveran: " + name + ": 1 record converted, the last ending on line 7; 0 lines not converted\n");
 }
 
 // A column count that stopped short, and gauges without an area.

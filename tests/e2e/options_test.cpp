@@ -161,7 +161,8 @@ TEST(Options, StrictFailsOnFindingsAndKeepsTheOldOutput) {
       {"area_of_0",
        "T\nYY\tMM\tDD\tHH\t100.0\t0\nh3\nh4\nh5\n2000\t1\t1\t1\t10.0\t3.0\n",
        {"--strict", "in.txt", "out.txt"},
-       "floveran: in.txt:2: area 0 for 1 column: 2 (not a number, or 0, on line 2); its values become 1.#INF, -1.#INF or "
+       "floveran: in.txt:2: area 0 for 1 column: 2 (not a number, or 0, on line 2); its values become 1.#INF, -1.#INF "
+       "or "
        "-1.#IND\n"},
       {"record_over_two_lines",
        "T\nYY\tMM\tDD\tHH\t100.0\t50.0\nh3\nh4\nh5\n2000\t1\t1\t1\t10.0\n3.0\n",
