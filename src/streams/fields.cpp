@@ -86,6 +86,8 @@ void read_values(TextInput& in, PlainValuesKernel kernel, double* values, bool* 
     const ScanEnd scan = scan_value(in, values[i]);
     scanned[i] = scan.result == 1;
     if (!scanned[i]) {
+      // Text that went on and is no number stops the loop, which tells of it.
+      if (!failures.going_on.empty() && failures.going_on.back().index == i) failures.going_on.pop_back();
       ++failures.count;
       if (!failures.first_noted) {
         // Told now: the text's bytes hold only until the next read.

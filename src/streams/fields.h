@@ -117,8 +117,8 @@ struct ValueFailures {
 // `kernel` (read_plain_values), every other by the whole scan. scanned[i] tells
 // whether values[i] was assigned (it is 0 when not); each value not scanned is
 // counted in `failures`, and the first one ever is described there, with up to
-// `shown_text` bytes of its text; so is each value that began right behind the
-// text of the item in front of it. The record loop reads every value so, and the
+// `shown_text` bytes of its text; so is each value read that began right behind
+// the text of the item in front of it. The record loop reads every value so, and the
 // fuzz target of the scans holds this against scan_double.
 void read_values(TextInput& in, PlainValuesKernel kernel, double* values, bool* scanned, int count,
                  ValueFailures& failures, std::size_t shown_text);

@@ -254,8 +254,10 @@ inline bool unusual_value(double value, double converted) {
   return before;
 }
 
-// A record read whole: its fields whose text went on, in the order of the line
-// (the date fields, the values, and the text dropped behind the last), are noted.
+// A record written: its fields whose text went on, in the order of the line (the
+// date fields, the values, and the text dropped behind the last), are noted. Text
+// that went on into a value that failed is not among them: the loop's stop tells
+// of it.
 [[gnu::noinline]] void note_record_going_on(TextInput& in, RecordLoopState& loop, const std::int32_t* fields,
                                             const RunSettings& settings, double last_value) {
   for (FieldGoingOn& found : loop.date_going_on) {
@@ -269,7 +271,8 @@ inline bool unusual_value(double value, double converted) {
   loop.date_going_on.clear();
   for (TextGoingOn& note : loop.pending) note_text_going_on(loop.findings, std::move(note));
   loop.pending.clear();
-  if (text_goes_on(in)) {
+  // Behind a value that failed stands its text, which the stop tells of.
+  if (loop.failed_values.count == 0 && text_goes_on(in)) {
     TextGoingOn note;
     note.line = consumed_line_ends(in) + 1;
     note.column = settings.column_count;
@@ -375,10 +378,11 @@ LoopStop convert_records_until(const RecordStreams& streams, const RunSettings& 
     ++loop.records;
     const std::int64_t last_line = consumed_line_ends(in) + 1;
     loop.last_record_line = last_line;
+    if (!loop.date_going_on.empty() || !loop.pending.empty() || (loop.failed_values.count == 0 && text_goes_on(in)))
+        [[unlikely]] {
+      note_record_going_on(in, loop, fields, settings, last_value);
+    }
     if (loop.failed_values.count > 0) {
-      // The stop tells of this record; its fields that went on are left to that.
-      loop.date_going_on.clear();
-      loop.pending.clear();
       // A value failed. Whether the record ran over into a line that exists is
       // known once the rest is counted.
       note_value_stop(loop);
@@ -387,9 +391,6 @@ LoopStop convert_records_until(const RecordStreams& streams, const RunSettings& 
       loop.last_line = last_line;
       skip_line(in);
       return LoopStop::scan_failed;
-    }
-    if (!loop.date_going_on.empty() || !loop.pending.empty() || text_goes_on(in)) [[unlikely]] {
-      note_record_going_on(in, loop, fields, settings, last_value);
     }
     if (last_line != record_line) {
       loop.ran_over_from = record_line;
