@@ -252,6 +252,8 @@ TEST(HeaderBlock, HeadRowsAndAreaLines) {
        "YY\tMM\tDD\tHH\t100.000\t50.000\t0.000\nh4\nh5\n2000\t1\t1\t1\t10.0\t-9999\t1\n"
        "2000\t1\t1\t2\t0.45\t0.2304\t1.#INF\n",
        "3 columns 100.0\t50.0\n\n",
+       "floveran: in.txt:6: \"2000\\t1\\t1\\t1\\t10.0\\t-9999\\t1\" reads as a record, but is copied unconverted as a "
+       "header line, one of the 5 head rows (argument 3); is that number right?\n"
        "floveran: in.txt:2: area 0 for 1 column: 3 (not a number, or 0, on line 2); its values become 1.#INF, "
        "-1.#INF or -1.#IND\n"},
       {"column_count_0",
