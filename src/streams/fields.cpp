@@ -35,10 +35,17 @@ std::string text_going_on(TextInput& in, std::size_t limit) {
 int scan_ints(TextInput& in, std::int32_t* values, int count, ScanEnd* failed, std::vector<FieldGoingOn>* going_on,
               std::size_t shown_text) {
   for (int assigned = 0; assigned < count; ++assigned) {
-    if (assigned > 0 && going_on != nullptr && text_goes_on(in)) [[unlikely]] {
+    // As item_close_ahead, with the text of the field before looked at only where
+    // no tab or blank stands in front of this one.
+    const char* p = window_begin(in);
+    const char* const end = window_end(in);
+    if (p != end && (*p == '\t' || *p == ' ')) {
+      if (++p == end || is_space(static_cast<unsigned char>(*p))) skip_white_space(in);
+    } else if (p == end || is_space(static_cast<unsigned char>(*p))) {
+      skip_white_space(in);
+    } else if (assigned > 0 && going_on != nullptr) [[unlikely]] {
       going_on->push_back({assigned, consumed_line_ends(in) + 1, text_going_on(in, shown_text)});
     }
-    if (!item_close_ahead(in)) skip_white_space(in);
     const ScanEnd scan =
         scan_input(in, [&](const char* first, const char* last) { return scan_int(first, last, values[assigned]); });
     if (scan.result != 1) {

@@ -20,7 +20,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <string>
 
 #include "convert/convert.h"
@@ -89,18 +88,27 @@ constexpr std::size_t kBatchValueRoom = 1 + kGeneralPiecesRoom;  // the separato
 static_assert(kValuePrecision <= kMaxBatchPrecision && kValuePrecision == kTableBatchPrecision &&
               kFieldSeparator.size() == 1);
 
-void write_batch(TextOutput& out, const double* values, const bool* scanned, const double* converted,
+//
+// Returns whether a value written is below 0, or has a result that is not finite
+// (which the text kernel never lays out), for note_unusual_values to look at: the
+// common value, above 0, takes the one compare it always took.
+bool write_batch(TextOutput& out, const double* values, const bool* scanned, const double* converted,
                  const std::uint64_t* fronts, const std::uint64_t* backs, const std::uint32_t* layouts,
                  std::int32_t count) {
   const std::size_t room = static_cast<std::size_t>(count) * kBatchValueRoom;
   char* p = output_space(out, room);
+  bool unusual = false;
   for (std::int32_t i = 0; i < count; ++i) {
     if (!scanned[i]) continue;
-    if (values[i] < kMissingThreshold) {
-      for (char c : kMissingMarker) *p++ = c;
-      continue;
+    if (values[i] < 0.0) [[unlikely]] {
+      if (values[i] < kMissingThreshold) {
+        for (char c : kMissingMarker) *p++ = c;
+        continue;
+      }
+      unusual = true;
     }
     if (layouts[i] == 0) [[unlikely]] {
+      unusual |= !std::isfinite(converted[i]);
       output_advance(out, p);
       write_plain(out, kFieldSeparator);
       write_general_out_of_line(out, converted[i], kValuePrecision);
@@ -111,6 +119,7 @@ void write_batch(TextOutput& out, const double* values, const bool* scanned, con
     p = put_general_pieces(fronts[i], backs[i], layouts[i], p);
   }
   output_advance(out, p);
+  return unusual;
 }
 
 // --check: the missing values of a batch, counted per gauge.
@@ -129,14 +138,6 @@ void write_batch(TextOutput& out, const double* values, const bool* scanned, con
   }
   std::copy(date, date + kDateFieldCount, account.last_date);
   account.last_line = line;
-}
-
-// Whether a value read is below 0 and not missing, or converts to a result that
-// is not finite: added up over a batch without a branch, so that a batch holding
-// neither costs a few vector compares; note_unusual_values then looks closer.
-constexpr double kLargestFinite = std::numeric_limits<double>::max();
-inline bool unusual_value(double value, double converted) {
-  return ((value < 0.0) & (value >= kMissingThreshold)) | !(std::fabs(converted) <= kLargestFinite);
 }
 
 // The values of a batch below 0 that are not missing, and those whose result is
@@ -189,19 +190,16 @@ inline bool unusual_value(double value, double converted) {
   if (streams.account != nullptr) count_missing(*streams.account, values, scanned, first, count);
   double converted[kValueBatch];
   const double* const areas = streams.areas.data() + first;
-  bool unusual = false;
   for (std::int32_t i = 0; i < count; ++i) {
     converted[i] = convert_value(values[i], areas[i], settings.timestep_hours, settings.method);
-    unusual |= unusual_value(values[i], converted[i]);
-  }
-  if (unusual) [[unlikely]] {
-    note_unusual_values(loop, settings, values, scanned, converted, areas, first, count, line);
   }
   std::uint64_t fronts[kValueBatch];
   std::uint64_t backs[kValueBatch];
   std::uint32_t layouts[kValueBatch];
   kernels.lay_out_general_texts(converted, count, kValuePrecision, fronts, backs, layouts);
-  write_batch(streams.output, values, scanned, converted, fronts, backs, layouts, count);
+  if (write_batch(streams.output, values, scanned, converted, fronts, backs, layouts, count)) [[unlikely]] {
+    note_unusual_values(loop, settings, values, scanned, converted, areas, first, count, line);
+  }
   return values[count - 1];
 }
 
@@ -233,22 +231,25 @@ inline bool unusual_value(double value, double converted) {
     if (streams.account != nullptr) count_missing(*streams.account, values, scanned, first, count);
     double converted[kValueBatch];
     const double* const areas = streams.areas.data() + first;
-    bool unusual = false;
     for (std::int32_t i = 0; i < count; ++i) {
       converted[i] = convert_value(values[i], areas[i], settings.timestep_hours, settings.method);
-      unusual |= unusual_value(values[i], converted[i]);
+    }
+    bool unusual = false;  // as write_batch tells it
+    for (std::int32_t i = 0; i < count; ++i) {
+      if (!scanned[i]) continue;
+      if (values[i] < 0.0) [[unlikely]] {
+        if (values[i] < kMissingThreshold) {
+          write_plain(out, kMissingMarker);
+          continue;
+        }
+        unusual = true;
+      }
+      unusual |= !(converted[i] - converted[i] == 0.0);
+      write_plain(out, kFieldSeparator);
+      write_general(out, converted[i], kValuePrecision);
     }
     if (unusual) [[unlikely]] {
       note_unusual_values(loop, settings, values, scanned, converted, areas, first, count, line);
-    }
-    for (std::int32_t i = 0; i < count; ++i) {
-      if (!scanned[i]) continue;
-      if (values[i] < kMissingThreshold) {
-        write_plain(out, kMissingMarker);
-        continue;
-      }
-      write_plain(out, kFieldSeparator);
-      write_general(out, converted[i], kValuePrecision);
     }
   }
   return before;
