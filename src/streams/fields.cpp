@@ -65,9 +65,9 @@ int read_plain_values(TextInput& in, PlainValuesKernel kernel, double* values, i
   int read = 0;
   bool use_kernel = kernel != nullptr;
   while (read < count) {
-    const char* const next = window_begin(in);
-    if (next == window_end(in) || (*next != '\t' && *next != ' ')) break;
     if (use_kernel) {
+      const char* const next = window_begin(in);
+      if (next == window_end(in) || (*next != '\t' && *next != ' ')) break;
       const PlainValuesEnd run =
           kernel(window_floor(in), window_begin(in), window_end(in), values + read, count - read);
       consume_input_to(in, run.stop);
@@ -75,7 +75,7 @@ int read_plain_values(TextInput& in, PlainValuesKernel kernel, double* values, i
       use_kernel = run.read > 0;
       if (read == count) break;
     }
-    if (!read_plain_value(in, values[read])) break;
+    if (!read_separated_plain_value(in, values[read])) break;
     ++read;
   }
   return read;

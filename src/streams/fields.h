@@ -81,6 +81,25 @@ inline bool read_plain_value(TextInput& in, double& value) {
   return false;
 #endif
 }
+// The same for a value that must stand behind a tab or a blank, as each value of a
+// record does behind the field before it: false also where it stands right behind
+// that field's text, which went on.
+inline bool read_separated_plain_value(TextInput& in, double& value) {
+#ifdef FLOVERAN_REFERENCE_PATHS
+  (void)in;
+  (void)value;
+  return false;
+#else
+  const char* const last = window_end(in);
+  const char* const p = window_begin(in);
+  if (p == last || (*p != '\t' && *p != ' ')) return false;
+  if (const char* stop = scan_plain_decimal(p + 1, last, value)) [[likely]] {
+    consume_input_to(in, stop);
+    return true;
+  }
+  return false;
+#endif
+}
 // The whole scan, for everything else: the white space counted, then the grammar.
 // Returns the scan's end, whose pointers hold until the next read.
 ScanEnd scan_value(TextInput& in, double& value);

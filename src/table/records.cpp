@@ -18,6 +18,7 @@
 #include "table/records.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -140,6 +141,18 @@ bool write_batch(TextOutput& out, const double* values, const bool* scanned, con
   account.last_line = line;
 }
 
+// Whether a result of the batch is not finite: its exponent bits are all ones
+// then, and only then adding one to them carries into the sign bit. Four integer
+// operations a value, for the scalar level, which has no text kernel to leave them.
+inline bool results_not_finite(const double* converted, std::int32_t count) {
+  constexpr std::uint64_t kExponentBits = 0x7FF0000000000000u;
+  constexpr std::uint64_t kExponentOne = 0x0010000000000000u;
+  std::uint64_t carries = 0;
+  for (std::int32_t i = 0; i < count; ++i)
+    carries |= (std::bit_cast<std::uint64_t>(converted[i]) & kExponentBits) + kExponentOne;
+  return (carries >> 63) != 0;
+}
+
 // The values of a batch below 0 that are not missing, and those whose result is
 // not finite where their area is not 0 (those are told with the areas) and the
 // time step is finite (an infinite one is told with the arguments).
@@ -244,11 +257,10 @@ bool write_batch(TextOutput& out, const double* values, const bool* scanned, con
         }
         unusual = true;
       }
-      unusual |= !(converted[i] - converted[i] == 0.0);
       write_plain(out, kFieldSeparator);
       write_general(out, converted[i], kValuePrecision);
     }
-    if (unusual) [[unlikely]] {
+    if (unusual || results_not_finite(converted, count)) [[unlikely]] {
       note_unusual_values(loop, settings, values, scanned, converted, areas, first, count, line);
     }
   }
