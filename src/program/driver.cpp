@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "numbers/number_format.h"
+#include "numbers/scan.h"
 #include "platform/platform.h"
 #include "program/command_line.h"
 #include "program/console.h"
@@ -139,6 +140,7 @@ int run_conversion(int argument_count, const char* const* arguments) {
   const int positional_count = static_cast<int>(positionals.size());
 
   RunSettings settings = line.settings;
+  state.diagnostics.table = shown_name(settings.input_name);
   if (settings.head_rows_given && settings.head_rows == 0) print(state.console, kZeroHeadRows);
   report_argument_readings(state.diagnostics, positional_count, positionals.data(), settings);
   if (const std::string ignored = read_thread_settings(settings); !ignored.empty()) {
@@ -179,12 +181,21 @@ int run_conversion(int argument_count, const char* const* arguments) {
   if (input_error(state.input) != 0) return fail_to_read(state, settings);
   if (!columns.area_line_read) {
     return fail(state, std::string(kAreaLineMissing), kStatusInputFailed, FileFailure::read_input, settings.input_name,
-                columns.line_2_found ? kLine2HoldsNoFields : kNoLine2);
+                columns.utf16          ? kUtf16Table
+                : columns.line_2_found ? kLine2HoldsNoFields
+                                       : kNoLine2);
   }
   settings.column_count = columns.count;
   print(state.console, std::to_string(columns.count) + " columns " + columns.token + "\n");
   if (columns.fields_left_out > 0) {
     report_columns_left_out(state.diagnostics, columns.count, columns.token, columns.fields_left_out);
+  }
+  if (columns.other_separator != 0) report_area_line_separator(state.diagnostics, columns.other_separator);
+  if (positional_count > 4 && !settings.column_count_given) {
+    // Argument 4 is a placeholder here: a count in it is not what was used.
+    const std::string_view given = positionals[3];
+    const std::int32_t value = floveran::atoi(given);
+    if (value != 0 && value != columns.count) report_columns_not_used(state.diagnostics, given, columns.count);
   }
 
   if (!allocate_areas(state, settings.column_count)) {

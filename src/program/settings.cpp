@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 
 #include "numbers/scan.h"
 #include "platform/platform.h"
@@ -72,7 +73,16 @@ void report_argument_readings(Diagnostics& diagnostics, int argument_count, cons
           {.position = 5, .text = text, .value = value, .whole_number = whole_number, .timestep_replaced = replaced});
     }
   }
-  if (argument_count >= 6) report_integer(6, settings.method);
+  if (argument_count >= 6) {
+    report_integer(6, settings.method);
+    const std::string_view text = arguments[5];
+    if (is_whole_integer(text) && settings.method != 1 && settings.method != 2) {
+      report_method_neither(diagnostics, text, settings.method);
+    }
+  }
+  if (argument_count >= 5 && settings.timestep_hours == std::numeric_limits<double>::infinity()) {
+    report_timestep_infinite(diagnostics, arguments[4], settings.method);
+  }
 }
 
 std::string read_thread_settings(RunSettings& settings) {

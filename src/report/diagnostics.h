@@ -26,6 +26,7 @@ struct Diagnostics {
   std::int64_t records_ran_over = 0;  // records that ran over their line end
   std::int64_t findings = 0;          // lines about the table or the arguments (what --strict fails on):
                                       // not the notes on threads, nor the reasons of failures
+  std::string table;                  // the input's name as lines about it show it (shown_name)
 };
 
 // Standard error, and the console to flush in front of each line.
@@ -41,6 +42,11 @@ inline constexpr std::int64_t kRanOverListed = 10;
 // \xHH. So no diagnostic line holds a control byte or a byte above 0x7E.
 std::string quoted(std::string_view bytes);
 
+// A file name as diagnostics show it in front of a line number: its bytes as they
+// are where they are valid UTF-8 and printable (backslashes and quotes too), every
+// control byte and every byte that is not valid UTF-8 as \xHH.
+std::string shown_name(std::string_view name);
+
 // A numeric argument (3 to 6) whose text is not wholly a number, or a time step not
 // above 0, which is replaced by 1.
 struct ArgumentReading {
@@ -52,6 +58,15 @@ struct ArgumentReading {
 };
 void report_argument(Diagnostics& diagnostics, const ArgumentReading& reading);
 
+// A time step given that is read as infinite: every value then becomes infinite
+// (method 1) or 0 (method 2).
+void report_timestep_infinite(Diagnostics& diagnostics, std::string_view text, std::int32_t method);
+// A method argument that is a whole number other than 1 and 2.
+void report_method_neither(Diagnostics& diagnostics, std::string_view text, std::int32_t method);
+// Argument 4 with more than four arguments, where it is not used: `value` is what
+// it reads as, `counted` the columns counted instead.
+void report_columns_not_used(Diagnostics& diagnostics, std::string_view text, std::int32_t counted);
+
 // FLOVERAN_THREADS set to a text that is not a whole number above 0.
 void report_threads_ignored(Diagnostics& diagnostics, std::string_view text);
 
@@ -60,6 +75,26 @@ void report_threads_ignored(Diagnostics& diagnostics, std::string_view text);
 // parts are not separated by tabs.
 void report_columns_left_out(Diagnostics& diagnostics, std::int32_t count, std::string_view token,
                              std::int64_t fields_left_out);
+
+// Line 2 holds no tab, but `separator` (a semicolon or a comma) between its fields.
+void report_area_line_separator(Diagnostics& diagnostics, char separator);
+
+// The table begins with the UTF-8 byte order mark, which is copied into the
+// output's title line.
+void report_byte_order_mark(Diagnostics& diagnostics);
+
+// An area whose number is followed directly by text that is not part of it: what
+// became of that text.
+enum class AreaRest { dropped, next_area, next_not_a_number };
+void report_area_going_on(Diagnostics& diagnostics, std::int64_t line, std::int32_t column, std::string_view text,
+                          double area, AreaRest rest);
+void report_areas_going_on_total(Diagnostics& diagnostics, std::int64_t count);
+
+// A line among the head rows (3 to head_rows) that reads as a record, copied as a
+// header line; the first kHeaderRecordsListed, then the count.
+inline constexpr std::int64_t kHeaderRecordsListed = 3;
+void report_header_record(Diagnostics& diagnostics, std::int64_t line, std::string_view text, std::int32_t head_rows);
+void report_header_records_total(Diagnostics& diagnostics, std::int64_t count, std::int32_t head_rows);
 
 // The columns whose area is 0 after the header pass (areas[c] for column c), once.
 void report_zero_areas(Diagnostics& diagnostics, const std::vector<double>& areas, std::int32_t column_count,
@@ -86,11 +121,67 @@ struct RecordStop {
 };
 void report_records_stopped(Diagnostics& diagnostics, const RecordStop& stop);
 
+// What the record loop found in records it converted, noted as it goes and told
+// at the end of the records (report_record_findings). A loop over a part of the
+// input keeps its own, with the lines counted from its first, and the parts are
+// merged in the input's order (merge_record_findings), so that the lines told are
+// those of one pass.
+inline constexpr std::size_t kFindingsListed = 10;
+// A value or date field whose number is followed directly by bytes that are not
+// part of it: those bytes were dropped (behind the last column) or read as the
+// next value.
+struct TextGoingOn {
+  std::int64_t line = 0;
+  std::int32_t column = 0;      // the gauge column; 0 for a date field
+  std::int32_t date_field = 0;  // with column 0: 0 year, 1 month, 2 day, 3 hour
+  std::string text;             // the field's text, up to kShownTextBytes
+  double read_as = 0.0;
+  bool dropped = false;
+};
+// A value whose conversion is infinite or not a number, where its area is not 0.
+struct ValueNotFinite {
+  std::int64_t line = 0;
+  std::int32_t column = 0;
+  double value = 0.0;
+  double converted = 0.0;
+};
+// The values of one column below 0 and not below the missing-value threshold.
+struct NegativeValues {
+  std::int64_t count = 0;  // 0: none
+  std::int64_t first_line = 0;
+  double first_value = 0.0;
+};
+struct RecordFindings {
+  std::vector<TextGoingOn> going_on;  // the first kFindingsListed
+  std::int64_t going_on_count = 0;
+  std::vector<ValueNotFinite> not_finite;  // the first kFindingsListed
+  std::int64_t not_finite_count = 0;
+  std::vector<NegativeValues> negatives;  // negatives[c] for column c; empty until one is found
+  std::int64_t negative_columns = 0;      // columns with a count above 0
+};
+bool any_findings(const RecordFindings& findings);
+void note_text_going_on(RecordFindings& findings, TextGoingOn note);
+void note_not_finite(RecordFindings& findings, const ValueNotFinite& note);
+void note_negative(RecordFindings& findings, std::int32_t column_count, std::int32_t column, std::int64_t line,
+                   double value);
+// Adds the findings of the part behind `into`'s, whose first line is line
+// `line_ends` + 1 of the input.
+void merge_record_findings(RecordFindings& into, const RecordFindings& part, std::int64_t line_ends);
+// The findings, in this order: values whose text went on, values that are not
+// finite, negative values per column. `method` says the direction of the values.
+void report_record_findings(Diagnostics& diagnostics, const RecordFindings& findings, std::int32_t method);
+
+// The close of a record loop that ran to the end of its input after something
+// was told about its records: what was converted.
+void report_records_summary(Diagnostics& diagnostics, std::int64_t records, std::int64_t last_line);
+
 // The reason behind a failed run, after the message on the console.
 enum class FileFailure { open_input, open_output, read_input, write_output };
 inline constexpr std::string_view kOutputIsInput = "the output is the input file";
 inline constexpr std::string_view kNoLine2 = "line 2 is missing";
 inline constexpr std::string_view kLine2HoldsNoFields = "line 2 holds no fields (it has 12 characters or fewer)";
+inline constexpr std::string_view kUtf16Table =
+    "the table is UTF-16 text (NUL bytes between its characters); save it as UTF-8 or ANSI text";
 void report_file_failure(Diagnostics& diagnostics, FileFailure failure, std::string_view name, std::string_view reason);
 void report_columns_too_many(Diagnostics& diagnostics, std::int32_t column_count);
 

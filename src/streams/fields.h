@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "numbers/number_format.h"
 #include "numbers/plain_values.h"
@@ -31,11 +32,34 @@ inline bool item_close_ahead(const TextInput& in) {
   return p != last && !is_space(static_cast<unsigned char>(*p));
 }
 
+// An item (a date field or a value) whose number was followed directly, with no
+// white space between, by bytes that are not part of it: the scan of the next item
+// began on them. `index` is that next item's, so the item that went on is the one
+// in front of it.
+struct FieldGoingOn {
+  int index = 0;
+  std::int64_t line = 0;
+  std::string text;  // the item's whole text, up to the limit given
+};
+
+// Whether the byte at the window's start, where the next item's scan begins,
+// carries on the item read last: it is there and is not white space.
+inline bool text_goes_on(const TextInput& in) {
+  const char* const p = window_begin(in);
+  return p != window_end(in) && !is_space(static_cast<unsigned char>(*p));
+}
+// The text of the item read last, which went on (text_goes_on): from its first
+// byte, looked for in front of the window, to the white space behind what went
+// on; up to `limit` bytes. Nothing is consumed.
+std::string text_going_on(TextInput& in, std::size_t limit);
+
 // "%d%d..." with `count` conversions as one scan: stops at the first failure and
 // returns the number assigned, or -1 when the input ended before the first. When
 // `failed` is given, it receives the scan that failed (its start, and 0 or -1),
-// whose pointers hold until the next read.
-int scan_ints(TextInput& in, std::int32_t* values, int count, ScanEnd* failed = nullptr);
+// whose pointers hold until the next read. When `going_on` is given, each field
+// scanned whose text goes on into the next is noted there.
+int scan_ints(TextInput& in, std::int32_t* values, int count, ScanEnd* failed = nullptr,
+              std::vector<FieldGoingOn>* going_on = nullptr, std::size_t shown_text = 0);
 
 // "%lf" on the input, in two parts. The common one: a plain number in the window,
 // behind at most one tab or blank, read in place (the plain path never stops at the
@@ -57,6 +81,25 @@ inline bool read_plain_value(TextInput& in, double& value) {
   return false;
 #endif
 }
+// The same for a value that must stand behind a tab or a blank, as each value of a
+// record does behind the field before it: false also where it stands right behind
+// that field's text, which went on.
+inline bool read_separated_plain_value(TextInput& in, double& value) {
+#ifdef FLOVERAN_REFERENCE_PATHS
+  (void)in;
+  (void)value;
+  return false;
+#else
+  const char* const last = window_end(in);
+  const char* const p = window_begin(in);
+  if (p == last || (*p != '\t' && *p != ' ')) return false;
+  if (const char* stop = scan_plain_decimal(p + 1, last, value)) [[likely]] {
+    consume_input_to(in, stop);
+    return true;
+  }
+  return false;
+#endif
+}
 // The whole scan, for everything else: the white space counted, then the grammar.
 // Returns the scan's end, whose pointers hold until the next read.
 ScanEnd scan_value(TextInput& in, double& value);
@@ -69,26 +112,32 @@ inline int scan_double(TextInput& in, double& value) {
 // values[0], values[1], ...: runs of them through `kernel`, a vector kernel
 // (none at the scalar level), which stops before any value it is not sure of;
 // read_plain_value takes that one, and the kernel goes on behind it as long as
-// its last run read something. Returns how many were read, `count` or the index
-// of the first value that needs the whole scan (scan_value), of which nothing is
+// its last run read something. Each value read so stands behind a tab or a blank:
+// one that begins right behind the value before it (whose text went on) is left
+// to the whole scan. Returns how many were read, `count` or the index of the
+// first value that needs the whole scan (scan_value), of which nothing is
 // consumed. No line end is passed.
 int read_plain_values(TextInput& in, PlainValuesKernel kernel, double* values, int count);
 
 // The values that read_values could not scan, and the first of them.
 struct ValueFailures {
-  std::int32_t count = 0;    // values not scanned
-  bool first_noted = false;  // the first is described below; later ones are only counted
-  bool input_ended = false;  // ... the input ended in front of it
-  std::int64_t line = 0;     // ... the line its scan stopped on
-  std::string text;          // ... the text from where its item began, up to the
-                             // limit given and in front of the next line end
+  std::int32_t count = 0;              // values not scanned
+  bool first_noted = false;            // the first is described below; later ones are only counted
+  bool input_ended = false;            // ... the input ended in front of it
+  std::int64_t line = 0;               // ... the line its scan stopped on
+  std::string text;                    // ... the text from where its item began, up to the
+                                       // limit given and in front of the next line end
+  std::vector<FieldGoingOn> going_on;  // values whose scan began on the text of the one
+                                       // in front of them (the first of a call: on the
+                                       // item read before the call)
 };
 
 // "%lf" `count` times, as that many scan_double calls: the plain values through
 // `kernel` (read_plain_values), every other by the whole scan. scanned[i] tells
 // whether values[i] was assigned (it is 0 when not); each value not scanned is
 // counted in `failures`, and the first one ever is described there, with up to
-// `shown_text` bytes of its text. The record loop reads every value so, and the
+// `shown_text` bytes of its text; so is each value read that began right behind
+// the text of the item in front of it. The record loop reads every value so, and the
 // fuzz target of the scans holds this against scan_double.
 void read_values(TextInput& in, PlainValuesKernel kernel, double* values, bool* scanned, int count,
                  ValueFailures& failures, std::size_t shown_text);

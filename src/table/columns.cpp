@@ -20,6 +20,7 @@
 // tokens counted (a token counted twice, behind a field of blanks, is one).
 #include "table/columns.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -87,8 +88,19 @@ ColumnCount count_columns(TextInput& input, const RunSettings& settings) {
   std::string line;
   // Line 1 is not looked at, so it is skipped rather than held, whatever its length.
   result.line_2_found = skip_line(input) && read_line(input, line);
+  // UTF-16 text has a NUL byte beside each character of the Latin alphabet.
+  const auto nuls = std::count(line.begin(), line.end(), '\0');
+  result.utf16 = nuls >= 2 && static_cast<std::size_t>(nuls) * 3 >= line.size();
   // The area line is text: it ends at a NUL byte, should one be in it.
   line.resize(std::min(line.find('\0'), line.size()));
+  if (line.find(kFieldSeparator[0]) == std::string::npos) {
+    // Commas among blanks are decimal commas, which the blanks' report covers.
+    if (line.find(';') != std::string::npos) {
+      result.other_separator = ';';
+    } else if (line.find(',') != std::string::npos && line.find(' ') == std::string::npos) {
+      result.other_separator = ',';
+    }
+  }
   if (!result.line_2_found || line.size() <= kAreaLineLabelWidth) return result;
   result.area_line_read = true;
   // The working string, built in place: the line behind its labels, and a tab.

@@ -19,6 +19,8 @@ struct ColumnCount {
   std::string token;                 // the field that ended the count; with a given count,
                                      // the remainder of line 2
   std::int64_t fields_left_out = 0;  // fields of line 2 that the count did not reach
+  bool utf16 = false;                // line 2 looks like UTF-16 text: NUL bytes between its characters
+  char other_separator = 0;          // line 2 holds no tab, but this (';' or ',') between its fields
 };
 
 ColumnCount count_columns(TextInput& input, const RunSettings& settings);

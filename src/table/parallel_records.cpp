@@ -81,8 +81,10 @@ struct Chunk {
   std::int64_t records = 0;
   std::int64_t line_ends = 0;    // the LFs in it, when clean
   std::vector<MarkPlace> marks;  // where its progress marks were shown
-  bool done = false;             // converted; under Workers::mutex
-  bool written = false;          // written to the run's output; under Workers::mutex
+  RecordFindings findings;       // what its records hold to be told, lines counted from its first
+  std::int64_t last_record_line = 0;
+  bool done = false;     // converted; under Workers::mutex
+  bool written = false;  // written to the run's output; under Workers::mutex
 };
 
 struct Workers {
@@ -113,6 +115,8 @@ void convert_chunk(Chunk& chunk, const RunSettings& settings, const std::vector<
   chunk.clean = convert_records_until(streams, settings, loop) == LoopStop::input_ended;
   chunk.records = loop.records;
   chunk.line_ends = consumed_line_ends(in);
+  chunk.findings = std::move(loop.findings);
+  chunk.last_record_line = loop.last_record_line;
   chunk.bytes = close_memory_input(in);
 }
 
@@ -376,6 +380,9 @@ void convert_records_in_parallel(RunState& state, const RunSettings& settings, R
       clear_output(chunk.output);
       clear_output(chunk.console);
       loop.records += chunk.records;
+      // What the chunk's records hold joins what was found in front of it.
+      if (chunk.records > 0) loop.last_record_line = line_ends + chunk.last_record_line;
+      merge_record_findings(loop.findings, chunk.findings, line_ends);
       line_ends += chunk.line_ends;
       bytes_in_flight -= chunk.size;
       spares.push_back(std::move(in_flight.front()));

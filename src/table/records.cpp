@@ -18,6 +18,8 @@
 #include "table/records.h"
 
 #include <algorithm>
+#include <bit>
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -87,18 +89,27 @@ constexpr std::size_t kBatchValueRoom = 1 + kGeneralPiecesRoom;  // the separato
 static_assert(kValuePrecision <= kMaxBatchPrecision && kValuePrecision == kTableBatchPrecision &&
               kFieldSeparator.size() == 1);
 
-void write_batch(TextOutput& out, const double* values, const bool* scanned, const double* converted,
+//
+// Returns whether a value written is below 0, or has a result that is not finite
+// (which the text kernel never lays out), for note_unusual_values to look at: the
+// common value, above 0, takes the one compare it always took.
+bool write_batch(TextOutput& out, const double* values, const bool* scanned, const double* converted,
                  const std::uint64_t* fronts, const std::uint64_t* backs, const std::uint32_t* layouts,
                  std::int32_t count) {
   const std::size_t room = static_cast<std::size_t>(count) * kBatchValueRoom;
   char* p = output_space(out, room);
+  bool unusual = false;
   for (std::int32_t i = 0; i < count; ++i) {
     if (!scanned[i]) continue;
-    if (values[i] < kMissingThreshold) {
-      for (char c : kMissingMarker) *p++ = c;
-      continue;
+    if (values[i] < 0.0) [[unlikely]] {
+      if (values[i] < kMissingThreshold) {
+        for (char c : kMissingMarker) *p++ = c;
+        continue;
+      }
+      unusual = true;
     }
     if (layouts[i] == 0) [[unlikely]] {
+      unusual |= !std::isfinite(converted[i]);
       output_advance(out, p);
       write_plain(out, kFieldSeparator);
       write_general_out_of_line(out, converted[i], kValuePrecision);
@@ -109,6 +120,7 @@ void write_batch(TextOutput& out, const double* values, const bool* scanned, con
     p = put_general_pieces(fronts[i], backs[i], layouts[i], p);
   }
   output_advance(out, p);
+  return unusual;
 }
 
 // --check: the missing values of a batch, counted per gauge.
@@ -129,16 +141,65 @@ void write_batch(TextOutput& out, const double* values, const bool* scanned, con
   account.last_line = line;
 }
 
+// Whether a result of the batch is not finite: its exponent bits are all ones
+// then, and only then adding one to them carries into the sign bit. Four integer
+// operations a value, for the scalar level, which has no text kernel to leave them.
+inline bool results_not_finite(const double* converted, std::int32_t count) {
+  constexpr std::uint64_t kExponentBits = 0x7FF0000000000000u;
+  constexpr std::uint64_t kExponentOne = 0x0010000000000000u;
+  std::uint64_t carries = 0;
+  for (std::int32_t i = 0; i < count; ++i)
+    carries |= (std::bit_cast<std::uint64_t>(converted[i]) & kExponentBits) + kExponentOne;
+  return (carries >> 63) != 0;
+}
+
+// The values of a batch below 0 that are not missing, and those whose result is
+// not finite where their area is not 0 (those are told with the areas) and the
+// time step is finite (an infinite one is told with the arguments).
+[[gnu::noinline]] void note_unusual_values(RecordLoopState& loop, const RunSettings& settings, const double* values,
+                                           const bool* scanned, const double* converted, const double* areas,
+                                           std::int32_t first, std::int32_t count, std::int64_t line) {
+  for (std::int32_t i = 0; i < count; ++i) {
+    const double value = values[i];
+    if (!scanned[i] || value < kMissingThreshold) continue;
+    if (value < 0.0) note_negative(loop.findings, settings.column_count, first + i, line, value);
+    if (!std::isfinite(converted[i]) && areas[i] != 0.0 && std::isfinite(settings.timestep_hours)) {
+      note_not_finite(loop.findings, {line, first + i, value, converted[i]});
+    }
+  }
+}
+
+// The values of a batch whose scan began on the text of the item in front of them
+// (read_values noted them): that item went on into the next value. They wait in
+// `pending` until the record is read whole. `before` is what the item in front of
+// the batch was read as: the last value of the batch before, or the hour.
+[[gnu::noinline]] void note_values_going_on(RecordLoopState& loop, const double* values, std::int32_t first,
+                                            double before) {
+  for (FieldGoingOn& found : loop.failed_values.going_on) {
+    TextGoingOn note;
+    note.line = found.line;
+    note.column = first + found.index - 1;
+    note.date_field = note.column == 0 ? kDateFieldCount - 1 : 0;
+    note.text = std::move(found.text);
+    note.read_as = found.index > 0 ? values[found.index - 1] : before;
+    loop.pending.push_back(std::move(note));
+  }
+  loop.failed_values.going_on.clear();
+}
+
 // One batch of values at a vector level: the plain values read and the text of
 // the results laid out by the two kernels of one table; every value they leave
 // goes through the whole scan and format_general's paths as at the scalar level.
 // Out of the record loop, so that the scalar level runs that loop as it was.
-[[gnu::noinline]] void convert_batch_with_kernels(const RecordStreams& streams, const RunSettings& settings,
-                                                  const VectorKernels& kernels, std::int32_t first, std::int32_t count,
-                                                  RecordLoopState& loop) {
+[[gnu::noinline]] double convert_batch_with_kernels(const RecordStreams& streams, const RunSettings& settings,
+                                                    const VectorKernels& kernels, std::int32_t first,
+                                                    std::int32_t count, RecordLoopState& loop, std::int64_t line,
+                                                    double before) {
   double values[kValueBatch];
   bool scanned[kValueBatch];
   read_values(streams.input, kernels.read_plain_values, values, scanned, count, loop.failed_values, kShownTextBytes);
+  if (!loop.failed_values.going_on.empty()) [[unlikely]]
+    note_values_going_on(loop, values, first, before);
   if (streams.account != nullptr) count_missing(*streams.account, values, scanned, first, count);
   double converted[kValueBatch];
   const double* const areas = streams.areas.data() + first;
@@ -149,7 +210,10 @@ void write_batch(TextOutput& out, const double* values, const bool* scanned, con
   std::uint64_t backs[kValueBatch];
   std::uint32_t layouts[kValueBatch];
   kernels.lay_out_general_texts(converted, count, kValuePrecision, fronts, backs, layouts);
-  write_batch(streams.output, values, scanned, converted, fronts, backs, layouts, count);
+  if (write_batch(streams.output, values, scanned, converted, fronts, backs, layouts, count)) [[unlikely]] {
+    note_unusual_values(loop, settings, values, scanned, converted, areas, first, count, line);
+  }
+  return values[count - 1];
 }
 
 // The values of one record, read, converted and written a batch at a time. Reading
@@ -159,34 +223,77 @@ void write_batch(TextOutput& out, const double* values, const bool* scanned, con
 // longer wait on each other. At a vector level (`kernels` set) the kernels take
 // each batch. A function of its own, which holds nothing but this, so that the
 // loops keep their state in registers.
-[[gnu::noinline]] void convert_values(const RecordStreams& streams, const RunSettings& settings,
-                                      const VectorKernels* kernels, RecordLoopState& loop) {
+[[gnu::noinline]] double convert_values(const RecordStreams& streams, const RunSettings& settings,
+                                        const VectorKernels* kernels, RecordLoopState& loop, std::int64_t line,
+                                        double hour) {
   TextInput& in = streams.input;
   TextOutput& out = streams.output;
+  double before = hour;  // what the item in front of the batch was read as
   for (std::int32_t first = 1; first <= settings.column_count; first += kValueBatch) {
     const std::int32_t count = std::min(kValueBatch, settings.column_count - first + 1);
     if (kernels != nullptr) {
-      convert_batch_with_kernels(streams, settings, *kernels, first, count, loop);
+      before = convert_batch_with_kernels(streams, settings, *kernels, first, count, loop, line, before);
       continue;
     }
     double values[kValueBatch];
     bool scanned[kValueBatch];
     read_values(in, nullptr, values, scanned, count, loop.failed_values, kShownTextBytes);
+    if (!loop.failed_values.going_on.empty()) [[unlikely]]
+      note_values_going_on(loop, values, first, before);
+    before = values[count - 1];
     if (streams.account != nullptr) count_missing(*streams.account, values, scanned, first, count);
     double converted[kValueBatch];
     const double* const areas = streams.areas.data() + first;
     for (std::int32_t i = 0; i < count; ++i) {
       converted[i] = convert_value(values[i], areas[i], settings.timestep_hours, settings.method);
     }
+    bool unusual = false;  // as write_batch tells it
     for (std::int32_t i = 0; i < count; ++i) {
       if (!scanned[i]) continue;
-      if (values[i] < kMissingThreshold) {
-        write_plain(out, kMissingMarker);
-        continue;
+      if (values[i] < 0.0) [[unlikely]] {
+        if (values[i] < kMissingThreshold) {
+          write_plain(out, kMissingMarker);
+          continue;
+        }
+        unusual = true;
       }
       write_plain(out, kFieldSeparator);
       write_general(out, converted[i], kValuePrecision);
     }
+    if (unusual || results_not_finite(converted, count)) [[unlikely]] {
+      note_unusual_values(loop, settings, values, scanned, converted, areas, first, count, line);
+    }
+  }
+  return before;
+}
+
+// A record written: its fields whose text went on, in the order of the line (the
+// date fields, the values, and the text dropped behind the last), are noted. Text
+// that went on into a value that failed is not among them: the loop's stop tells
+// of it.
+[[gnu::noinline]] void note_record_going_on(TextInput& in, RecordLoopState& loop, const std::int32_t* fields,
+                                            const RunSettings& settings, double last_value) {
+  for (FieldGoingOn& found : loop.date_going_on) {
+    TextGoingOn note;
+    note.line = found.line;
+    note.date_field = found.index - 1;
+    note.text = std::move(found.text);
+    note.read_as = fields[found.index - 1];
+    note_text_going_on(loop.findings, std::move(note));
+  }
+  loop.date_going_on.clear();
+  for (TextGoingOn& note : loop.pending) note_text_going_on(loop.findings, std::move(note));
+  loop.pending.clear();
+  // Behind a value that failed stands its text, which the stop tells of.
+  if (loop.failed_values.count == 0 && text_goes_on(in)) {
+    TextGoingOn note;
+    note.line = consumed_line_ends(in) + 1;
+    note.column = settings.column_count;
+    note.date_field = kDateFieldCount - 1;
+    note.text = text_going_on(in, kShownTextBytes);
+    note.read_as = last_value;
+    note.dropped = true;
+    note_text_going_on(loop.findings, std::move(note));
   }
 }
 
@@ -196,8 +303,16 @@ void write_batch(TextOutput& out, const double* values, const bool* scanned, con
   TextInput& in = state.input;
   Diagnostics& diagnostics = state.diagnostics;
   if (output_error(state.output) != 0 || input_error(in) != 0) return;  // the driver reports these
-  if (!loop.stopped && !input_ended_at_ctrl_z(in)) {
+  // Where the loop ran to the end of its input, a summary closes what was told.
+  const auto report_end = [&] {
+    report_record_findings(diagnostics, loop.findings, settings.method);
     report_ran_over_total(diagnostics);
+    if (any_findings(loop.findings) || diagnostics.records_ran_over > 0) {
+      report_records_summary(diagnostics, loop.records, loop.last_record_line);
+    }
+  };
+  if (!loop.stopped && !input_ended_at_ctrl_z(in)) {
+    report_end();
     return;
   }
   const std::int64_t line_of_end = consumed_line_ends(in) + 1;
@@ -210,7 +325,7 @@ void write_batch(TextOutput& out, const double* values, const bool* scanned, con
     loop.stop.text = rest.ctrl_z_text;
   }
   if (!loop.stopped) {
-    report_ran_over_total(diagnostics);
+    report_end();
     return;
   }
   // A scan that met the end of the input behind the last LF stands on the last line.
@@ -219,6 +334,7 @@ void write_batch(TextOutput& out, const double* values, const bool* scanned, con
   if (loop.record_line != 0 && std::min(loop.last_line, rest.lines) > loop.record_line) {
     report_record_ran_over(diagnostics, loop.record_line, std::min(loop.last_line, rest.lines), settings.column_count);
   }
+  report_record_findings(diagnostics, loop.findings, settings.method);
   report_ran_over_total(diagnostics);
   stop.records_converted = loop.records;
   stop.column_count = settings.column_count;
@@ -253,8 +369,9 @@ LoopStop convert_records_until(const RecordStreams& streams, const RunSettings& 
     const std::int64_t record_line = consumed_line_ends(in) + 1;
     std::int32_t fields[kDateFieldCount];
     ScanEnd failed{};
-    const int dates = scan_ints(in, fields, kDateFieldCount, &failed);
+    const int dates = scan_ints(in, fields, kDateFieldCount, &failed, &loop.date_going_on, kShownTextBytes);
     if (dates != kDateFieldCount) {
+      loop.date_going_on.clear();
       if (dates < 0) return LoopStop::input_ended;
       note_date_stop(in, loop, failed);
       return LoopStop::scan_failed;
@@ -269,10 +386,15 @@ LoopStop convert_records_until(const RecordStreams& streams, const RunSettings& 
     }
     write_date(out, date);
 
-    convert_values(streams, settings, kernels, loop);
+    const double last_value = convert_values(streams, settings, kernels, loop, record_line, fields[3]);
     write_text(out, "\n");
     ++loop.records;
     const std::int64_t last_line = consumed_line_ends(in) + 1;
+    loop.last_record_line = last_line;
+    if (!loop.date_going_on.empty() || !loop.pending.empty() || (loop.failed_values.count == 0 && text_goes_on(in)))
+        [[unlikely]] {
+      note_record_going_on(in, loop, fields, settings, last_value);
+    }
     if (loop.failed_values.count > 0) {
       // A value failed. Whether the record ran over into a line that exists is
       // known once the rest is counted.

@@ -43,11 +43,17 @@ struct RecordLoopState {
   std::int64_t records = 0;  // rows written, in full or in part
   bool stopped = false;      // a scan failed: `stop` says where
   RecordStop stop;
-  ValueFailures failed_values;     // of the record in which a value failed: how many, ...
-  std::int64_t record_line = 0;    // ... the line it began on ...
-  std::int64_t last_line = 0;      // ... and the line its reading ended on
-  std::int64_t ran_over_from = 0;  // the record that ran over its line end, for which the
-  std::int64_t ran_over_to = 0;    // loop returned: the line it began on and the line it ended on
+  ValueFailures failed_values;        // of the record in which a value failed: how many, ...
+  std::int64_t record_line = 0;       // ... the line it began on ...
+  std::int64_t last_line = 0;         // ... and the line its reading ended on
+  std::int64_t ran_over_from = 0;     // the record that ran over its line end, for which the
+  std::int64_t ran_over_to = 0;       // loop returned: the line it began on and the line it ended on
+  std::int64_t last_record_line = 0;  // the line the last record written ended on
+  RecordFindings findings;            // what the records converted hold that is told at the end
+  // Of the record being read: its fields whose text went on, noted once the record
+  // is read whole (a record in which a scan fails is told by the loop's stop).
+  std::vector<FieldGoingOn> date_going_on;
+  std::vector<TextGoingOn> pending;
 };
 
 // Why convert_records_until returned.

@@ -258,9 +258,9 @@ TEST_F(CommandLine, HeadRowsOfZeroAreAnnounced) {
   // No header is written, no area read, and the record loop stops at once on the
   // title line.
   const std::string stop =
-      "floveran: area 0 for 2 columns: 1 to 2 (line 2 is not read with fewer than 2 head rows); their "
+      "floveran: in.txt: area 0 for 2 columns: 1 to 2 (line 2 is not read with fewer than 2 head rows); their "
       "values become 1.#INF, -1.#INF or -1.#IND\n"
-      "floveran: line 1: stopped at \"T\", which is not a date of four whole numbers; 0 records converted, "
+      "floveran: in.txt:1: stopped at \"T\", which is not a date of four whole numbers; 0 records converted, "
       "7 lines not converted\n";
   const struct {
     const char* head_rows;
@@ -308,7 +308,10 @@ TEST_F(CommandLine, OnlyAMethodReadAsOneConvertsIntoMillimetres) {
        "floveran: argument 6 (method) \"1x\" is not wholly a number; read as 1, which converts m3/s into mm "
        "per time step\n"},
       {"2", "277.7778", ""},
-      {"0", "277.7778", ""},
+      {"0", "277.7778",
+       "floveran: argument 6 (method) \"0\" is neither 1 nor 2; it converts mm per time step into m3/s\n"},
+      {"11", "277.7778",
+       "floveran: argument 6 (method) \"11\" is neither 1 nor 2; it converts mm per time step into m3/s\n"},
       {"word", "277.7778",
        "floveran: argument 6 (method) \"word\" is not wholly a number; read as 0, which converts mm per time "
        "step into m3/s\n"},
@@ -327,10 +330,22 @@ TEST_F(CommandLine, FourthArgumentCountsOnlyWhenExactlyFourAreGiven) {
   ToolRun run = run_tool(dir, {"in.txt", "out.txt", "5", "1"});
   EXPECT_EQ(run.console, crlf(kBanner + "1 columns 100.0\t50.0\n\n\nmonth 1/2000 .fertig..\n"));
   EXPECT_NE(read_file(dir.file("out.txt")).find("2000\t1\t1\t2\t0.45\r\n"), std::string::npos);
+  EXPECT_EQ(run.errors, "");
+  const std::string not_used =
+      "floveran: argument 4 (columns) \"1\" is not used when more than four arguments are given; the columns were "
+      "counted: 2; to give both, put --columns 1 in front of the file names\n";
   run = run_tool(dir, {"in.txt", "out.txt", "5", "1", "1"});
   EXPECT_EQ(run.console, kSmallTableConsole);
+  EXPECT_EQ(run.errors, not_used);
   run = run_tool(dir, {"in.txt", "out.txt", "5", "1", "1", "1"});
   EXPECT_EQ(run.console, kSmallTableConsole);
+  EXPECT_EQ(run.errors, not_used);
+  // 0 and the count itself say nothing that is not so.
+  for (const char* count : {"0", "2", "word"}) {
+    run = run_tool(dir, {"in.txt", "out.txt", "5", count, "1"});
+    EXPECT_EQ(run.console, kSmallTableConsole) << count;
+    EXPECT_EQ(run.errors, "") << count;
+  }
 }
 
 TEST_F(CommandLine, ArgumentsBeyondTheSixthAreIgnored) {

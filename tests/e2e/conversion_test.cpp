@@ -79,23 +79,24 @@ TEST(MalformedRecords, EndTheLoopQuietlyWithStatus0) {
   } cases[] = {
       {"word_in_second_column", "2000 1 1 1 10 word 30\n2000 1 1 2 10 20 30\n", "2000\t1\t1\t1\t0.36\n",
        "\nmonth 1/2000 .",
-       "floveran: line 6: stopped at \"word 30\", which is not a number; 1 record converted (the last with "
+       "floveran: in.txt:6: stopped at \"word 30\", which is not a number; 1 record converted (the last with "
        "1 of 3 values), 1 line not converted\n"},
       {"lone_minus_in_second_column", "2000 1 1 1 10 - 30\n2000 1 1 2 10 20 30\n", "2000\t1\t1\t1\t0.36\t1.08\n",
        "\nmonth 1/2000 .",
-       "floveran: line 6: stopped at \"- 30\", which is not a number; 1 record converted (the last with "
+       "floveran: in.txt:6: stopped at \"- 30\", which is not a number; 1 record converted (the last with "
        "2 of 3 values), 1 line not converted\n"},
       {"date_not_an_integer", "2000 1 1 1 10 20 30\n2000 x 1 2 10 20 30\n", "2000\t1\t1\t1\t0.36\t0.72\t1.08\n",
        "\nmonth 1/2000 .",
-       "floveran: line 7: stopped at \"x 1 2 10 20 30\", which is not a date of four whole numbers; "
+       "floveran: in.txt:7: stopped at \"x 1 2 10 20 30\", which is not a date of four whole numbers; "
        "1 record converted, 1 line not converted\n"},
       {"end_of_input_inside_a_record", "2000 1 1 2 10 20", "2000\t1\t1\t2\t0.36\t0.72\n", "",
-       "floveran: line 6: stopped at the end of the input, inside a record; 1 record converted (the last "
+       "floveran: in.txt:6: stopped at the end of the input, inside a record; 1 record converted (the last "
        "with 2 of 3 values), 0 lines not converted\n"},
       {"last_record_without_newline", "2000 1 1 2 10 20 30", "2000\t1\t1\t2\t0.36\t0.72\t1.08\n", "", ""},
       {"values_run_over_the_line_end", "2000 1 1 2 10\n20 30 99\n2000 1 1 3 1 2 3\n",
        "2000\t1\t1\t2\t0.36\t0.72\t1.08\n2000\t1\t1\t3\t0.036\t0.072\t0.108\n", "",
-       "floveran: line 6: fewer values than columns (3); the record was read on into line 7\n"},
+       "floveran: in.txt:6: fewer values than columns (3); the record was read on into line 7\n"
+       "floveran: in.txt: 2 records converted, the last ending on line 8; 0 lines not converted\n"},
       {"trailing_columns_are_dropped", "2000 1 1 2 10 20 30 40 50\n", "2000\t1\t1\t2\t0.36\t0.72\t1.08\n", "", ""},
   };
   for (const auto& c : cases) {
@@ -131,7 +132,7 @@ TEST(MalformedRecords, FailuresOnEitherSideOfABatchOfValues) {
       for (int c = 0; c < written; ++c) row += "\t0.36";
       std::string found = token;
       for (int c = bad + 1; c <= kColumns; ++c) found += " 10";
-      const std::string errors = "floveran: line 6: stopped at \"" + found.substr(0, 40) +
+      const std::string errors = "floveran: in.txt:6: stopped at \"" + found.substr(0, 40) +
                                  "\", which is not a number; 1 record converted (the last with " +
                                  std::to_string(written) + " of 130 values), 0 lines not converted\n";
       const Conversion result = convert(head + record + "\n");
@@ -208,9 +209,9 @@ TEST(HeaderBlock, HeadRowsAndAreaLines) {
        {"1"},
        "specific_runoff_from_in.txt,_output_timestep:_1.00_h,_original:T\n",
        "2 columns \n",
-       "floveran: area 0 for 2 columns: 1 to 2 (line 2 is not read with fewer than 2 head rows); their "
+       "floveran: in.txt: area 0 for 2 columns: 1 to 2 (line 2 is not read with fewer than 2 head rows); their "
        "values become 1.#INF, -1.#INF or -1.#IND\n"
-       "floveran: line 2: stopped at \"YY\\tMM\\tDD\\tHH\\t100.0\\t50.0\", which is not a date of four "
+       "floveran: in.txt:2: stopped at \"YY\\tMM\\tDD\\tHH\\t100.0\\t50.0\", which is not a date of four "
        "whole numbers; 0 records converted, 5 lines not converted\n"},
       {"head_rows_2",
        kHeader + records,
@@ -218,16 +219,16 @@ TEST(HeaderBlock, HeadRowsAndAreaLines) {
        "specific_runoff_from_in.txt,_output_timestep:_1.00_h,_original:T\n"
        "YY\tMM\tDD\tHH\t100.000\t50.000\n",
        "2 columns \n",
-       "floveran: line 3: stopped at \"h3\", which is not a date of four whole numbers; 0 records "
+       "floveran: in.txt:3: stopped at \"h3\", which is not a date of four whole numbers; 0 records "
        "converted, 4 lines not converted\n"},
       {"negative_head_rows_write_nothing",
        kHeader + records,
        {"-3"},
        "",
        "2 columns \n",
-       "floveran: area 0 for 2 columns: 1 to 2 (line 2 is not read with fewer than 2 head rows); their "
+       "floveran: in.txt: area 0 for 2 columns: 1 to 2 (line 2 is not read with fewer than 2 head rows); their "
        "values become 1.#INF, -1.#INF or -1.#IND\n"
-       "floveran: line 1: stopped at \"T\", which is not a date of four whole numbers; 0 records "
+       "floveran: in.txt:1: stopped at \"T\", which is not a date of four whole numbers; 0 records "
        "converted, 6 lines not converted\n"},
       {"more_head_rows_than_lines", kHeader, {"2000000000"}, kOutputHeader, "2 columns \n"},
       {"areas_written_with_three_decimals_used_in_full",
@@ -251,7 +252,9 @@ TEST(HeaderBlock, HeadRowsAndAreaLines) {
        "YY\tMM\tDD\tHH\t100.000\t50.000\t0.000\nh4\nh5\n2000\t1\t1\t1\t10.0\t-9999\t1\n"
        "2000\t1\t1\t2\t0.45\t0.2304\t1.#INF\n",
        "3 columns 100.0\t50.0\n\n",
-       "floveran: area 0 for 1 column: 3 (not a number, or 0, on line 2); its values become 1.#INF, "
+       "floveran: in.txt:6: \"2000\\t1\\t1\\t1\\t10.0\\t-9999\\t1\" reads as a record, but is copied unconverted as a "
+       "header line, one of the 5 head rows (argument 3); is that number right?\n"
+       "floveran: in.txt:2: area 0 for 1 column: 3 (not a number, or 0, on line 2); its values become 1.#INF, "
        "-1.#INF or -1.#IND\n"},
       {"column_count_0",
        kHeader + records,
@@ -285,13 +288,21 @@ TEST(ZeroAreas, GiveInfinitiesNanAndNegativeZero) {
   Conversion c = convert("T\nYY\tMM\tDD\tHH\t0\t0\t0\n\n\n\n2000 1 1 2 5 -5 0\n", {"5", "3"});
   EXPECT_NE(c.output.find("2000\t1\t1\t2\t1.#INF\t-1.#INF\t-1.#IND\r\n"), std::string::npos) << c.output;
   EXPECT_EQ(c.errors,
-            "floveran: area 0 for 3 columns: 1 to 3 (not a number, or 0, on line 2); their values become "
-            "1.#INF, -1.#INF or -1.#IND\n");
+            "floveran: in.txt:2: area 0 for 3 columns: 1 to 3 (not a number, or 0, on line 2); their values become "
+            "1.#INF, -1.#INF or -1.#IND\n"
+            "floveran: in.txt:6: column 2: a value below 0, -5, converted as a discharge; 1 such value in this column\n"
+            "floveran: in.txt: only values below -9990 count as missing; give missing values as -9999\n"
+            "floveran: in.txt: 1 record converted, the last ending on line 6; 0 lines not converted\n");
   // A zero area ends the count and is counted: it stands last here.
   c = convert("T\nYY\tMM\tDD\tHH\t100\t0\n\n\n\n2000 1 1 2 5 -5\n2000 1 1 3 5 5\n", {"5", "0", "1", "2"});
   EXPECT_NE(c.output.find("2000\t1\t1\t2\t138.8889\t-0\r\n2000\t1\t1\t3\t138.8889\t0\r\n"), std::string::npos)
       << c.output;
-  EXPECT_EQ(c.errors, "floveran: area 0 for 1 column: 2 (not a number, or 0, on line 2); its values become 0 or -0\n");
+  EXPECT_EQ(c.errors,
+            "floveran: in.txt:2: area 0 for 1 column: 2 (not a number, or 0, on line 2); its values become 0 or -0\n"
+            "floveran: in.txt:6: column 2: a value below 0, -5, converted as a specific discharge; 1 such value in "
+            "this column\n"
+            "floveran: in.txt: only values below -9990 count as missing; give missing values as -9999\n"
+            "floveran: in.txt: 2 records converted, the last ending on line 7; 0 lines not converted\n");
 }
 
 TEST(ColumnDetection, ShortOrMissingAreaLineEndsWithStatus2AndNoOutput) {

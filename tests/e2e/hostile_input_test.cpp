@@ -76,18 +76,18 @@ TEST(ControlBytes, CtrlZNulAndHighBytesInEveryPart) {
       {"ctrl_z_in_a_record_ends_the_input",
        "T\n" + kAreaLine + header_rest + "2000 1 1 2 10 20\n2000 1 1 3 12.5\x1a 3.2\n2000 1 1 4 1 1\n",
        kTitle + "T\n" + kAreaRow + header_rest + "2000\t1\t1\t2\t0.36\t1.44\n2000\t1\t1\t3\t0.45\n", "2 columns \n",
-       "floveran: line 7: stopped at \"\\x1a 3.2\", a Ctrl-Z byte that ends the input; 2 records "
+       "floveran: in.txt:7: stopped at \"\\x1a 3.2\", a Ctrl-Z byte that ends the input; 2 records "
        "converted (the last with 1 of 2 values), 1 line not converted\n"},
       {"ctrl_z_in_the_area_line", "T\nYY\tMM\tDD\tHH\t100.0\x1a\t50.0\n" + header_rest,
        kTitle + "T\nYY\tMM\tDD\tHH\t100.000\n", "1 columns \n",
-       "floveran: line 2: stopped at \"\\x1a\\t50.0\", a Ctrl-Z byte that ends the input; 0 records "
+       "floveran: in.txt:2: stopped at \"\\x1a\\t50.0\", a Ctrl-Z byte that ends the input; 0 records "
        "converted, 4 lines not converted\n"},
       {"ctrl_z_in_a_header_line",
        "T\n" + kAreaLine +
            "h3\nh\x1a"
            "4\nh5\n2000 1 1 2 10 20\n",
        kTitle + "T\n" + kAreaRow + "h3\nh", "2 columns \n",
-       "floveran: line 4: stopped at \"\\x1a"
+       "floveran: in.txt:4: stopped at \"\\x1a"
        "4\", a Ctrl-Z byte that ends the input; 0 records "
        "converted, 3 lines not converted\n"},
       {"ctrl_z_as_the_first_byte", "\x1aT\n" + kAreaLine, "", "error reading a record\n",
@@ -103,7 +103,7 @@ TEST(ControlBytes, CtrlZNulAndHighBytesInEveryPart) {
       {"nul_in_a_record_ends_the_loop",
        "T\n" + kAreaLine + header_rest + std::string("2000 1 1 2 10\0 20\n2000 1 1 3 1 1\n", 32),
        kTitle + "T\n" + kAreaRow + header_rest + "2000\t1\t1\t2\t0.36\n", "2 columns \n",
-       "floveran: line 6: stopped at \"\\x00 20\", which is not a number; 1 record converted (the last "
+       "floveran: in.txt:6: stopped at \"\\x00 20\", which is not a number; 1 record converted (the last "
        "with 1 of 2 values), 1 line not converted\n"},
       {"high_bytes_in_header_lines_are_copied", "T\xe9\n" + kAreaLine + "\xff\xfe\n\x80\nh5\n",
        kTitle + "T\xe9\n" + kAreaRow + "\xff\xfe\n\x80\nh5\n", "2 columns \n"},
@@ -112,7 +112,7 @@ TEST(ControlBytes, CtrlZNulAndHighBytesInEveryPart) {
            "2000 1 1 2 10 \xb5"
            "20\n2000 1 1 3 1 1\n",
        kTitle + "T\n" + kAreaRow + header_rest + "2000\t1\t1\t2\t0.36\n", "2 columns \n",
-       "floveran: line 6: stopped at \"\\xb5"
+       "floveran: in.txt:6: stopped at \"\\xb5"
        "20\", which is not a number; 1 record converted (the last "
        "with 1 of 2 values), 1 line not converted\n"},
       {"lone_cr_in_a_record_is_white_space", "T\n" + kAreaLine + header_rest + "2000 1 1 2 10\r20\n",

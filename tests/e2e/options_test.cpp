@@ -151,25 +151,45 @@ TEST(Options, StrictFailsOnFindingsAndKeepsTheOldOutput) {
     std::string table;
     std::vector<std::string> arguments;
     std::string errors;
+    int findings = 1;
   } cases[] = {
       {"word_in_a_record",
        with_a_word,
        {"--strict", "in.txt", "out.txt"},
-       "floveran: line 8: stopped at \"NA\\t1.0\", which is not a number; 3 records converted (the last with 0 "
+       "floveran: in.txt:8: stopped at \"NA\\t1.0\", which is not a number; 3 records converted (the last with 0 "
        "of 2 values), 0 lines not converted\n"},
       {"area_of_0",
        "T\nYY\tMM\tDD\tHH\t100.0\t0\nh3\nh4\nh5\n2000\t1\t1\t1\t10.0\t3.0\n",
        {"--strict", "in.txt", "out.txt"},
-       "floveran: area 0 for 1 column: 2 (not a number, or 0, on line 2); its values become 1.#INF, -1.#INF or "
+       "floveran: in.txt:2: area 0 for 1 column: 2 (not a number, or 0, on line 2); its values become 1.#INF, -1.#INF "
+       "or "
        "-1.#IND\n"},
       {"record_over_two_lines",
        "T\nYY\tMM\tDD\tHH\t100.0\t50.0\nh3\nh4\nh5\n2000\t1\t1\t1\t10.0\n3.0\n",
        {"--strict", "in.txt", "out.txt"},
-       "floveran: line 6: fewer values than columns (2); the record was read on into line 7\n"},
+       "floveran: in.txt:6: fewer values than columns (2); the record was read on into line 7\n"
+       "floveran: in.txt: 1 record converted, the last ending on line 7; 0 lines not converted\n"},
+      {"missing_value_as_minus_999",
+       "T\nYY\tMM\tDD\tHH\t100.0\t50.0\nh3\nh4\nh5\n2000\t1\t1\t1\t-999\t3.0\n",
+       {"--strict", "in.txt", "out.txt"},
+       "floveran: in.txt:6: column 1: a value below 0, -999, converted as a discharge; 1 such value in this column\n"
+       "floveran: in.txt: only values below -9990 count as missing; give missing values as -9999\n"
+       "floveran: in.txt: 1 record converted, the last ending on line 6; 0 lines not converted\n",
+       2},
+      {"decimal_comma_in_the_last_column",
+       "T\nYY\tMM\tDD\tHH\t100.0\t50.0\nh3\nh4\nh5\n2000\t1\t1\t1\t10.0\t6,322\n",
+       {"--strict", "in.txt", "out.txt"},
+       "floveran: in.txt:6: column 2 \"6,322\" was read as 6; the text behind the number was dropped\n"
+       "floveran: in.txt: 1 record converted, the last ending on line 6; 0 lines not converted\n"},
+      {"value_too_large",
+       "T\nYY\tMM\tDD\tHH\t100.0\t0.5\nh3\nh4\nh5\n2000\t1\t1\t1\t10.0\t1e308\n",
+       {"--strict", "in.txt", "out.txt", "5", "2"},
+       "floveran: in.txt:6: column 2: the value read as 1e+308 becomes 1.#INF, a number too large to convert\n"
+       "floveran: in.txt: 1 record converted, the last ending on line 6; 0 lines not converted\n"},
       {"areas_apart_by_blanks",
        "T\nYY\tMM\tDD\tHH\t100.0 50.0\nh3\nh4\nh5\n2000\t1\t1\t1\t10.0\t3.0\n",
        {"--strict", "in.txt", "out.txt"},
-       "floveran: line 2: counting stopped after 1 column, since the fields behind it are not separated by tabs; 1 "
+       "floveran: in.txt:2: counting stopped after 1 column, since the fields behind it are not separated by tabs; 1 "
        "more field left out; if there are more gauges, give their number as the fourth and last argument\n"},
       {"argument_not_a_number",
        kSmallTable,
@@ -183,7 +203,8 @@ TEST(Options, StrictFailsOnFindingsAndKeepsTheOldOutput) {
     const ToolRun run = run_tool(dir, c.arguments);
     EXPECT_EQ(run.status, 4) << c.name;
     EXPECT_TRUE(run.console.ends_with("table not written to out.txt\r\n")) << c.name << ": " << run.console;
-    EXPECT_EQ(run.errors, c.errors + "floveran: --strict: 1 finding above; the table was not written to \"out.txt\"\n")
+    EXPECT_EQ(run.errors, c.errors + "floveran: --strict: " + std::to_string(c.findings) + " finding" +
+                              (c.findings == 1 ? "" : "s") + " above; the table was not written to \"out.txt\"\n")
         << c.name;
     EXPECT_EQ(read_file(dir.file("out.txt")), "old output\n") << c.name;
     // Without --strict, the same table converts with status 0.
@@ -213,7 +234,7 @@ TEST(Options, CheckReadsTheTableAndWritesNothing) {
   const ToolRun strict = run_tool(dir, {"--check", "--strict", "in.txt", "out.txt"});
   EXPECT_EQ(strict.status, 4);
   EXPECT_NE(strict.console.find("  records: 3\r\n"), std::string::npos) << strict.console;
-  EXPECT_NE(strict.errors.find("line 8: stopped at"), std::string::npos) << strict.errors;
+  EXPECT_NE(strict.errors.find("in.txt:8: stopped at"), std::string::npos) << strict.errors;
   EXPECT_FALSE(exists(dir, "out.txt"));
 }
 

@@ -155,6 +155,11 @@ enum class Irregularity {
   ctrl_z,            // a Ctrl-Z inside the line: the input ends there
   no_last_line_end,  // the table's last line without its LF
   cut_last_record,   // the table ends inside its last record
+  // Told at the end of the records, and none of them a reason to leave the threads:
+  missing_as_999,  // -999 for a missing value: a value below 0
+  decimal_comma,   // a decimal comma in the last column: the rest is dropped
+  value_goes_on,   // "5-3": the rest is read as the next value
+  too_large,       // 1e999: the result is infinite
 };
 
 struct Line {
@@ -181,7 +186,8 @@ void apply(Irregularity kind, std::vector<Line>& lines, std::size_t at, std::mt1
   const auto [begin, end] = field_span(line.text, field);
   const bool in_a_field = kind == Irregularity::empty_cell || kind == Irregularity::word ||
                           kind == Irregularity::lone_dash || kind == Irregularity::two_lines ||
-                          kind == Irregularity::lone_cr;
+                          kind == Irregularity::lone_cr || kind == Irregularity::missing_as_999 ||
+                          kind == Irregularity::value_goes_on || kind == Irregularity::too_large;
   if (in_a_field && begin == 0) return;  // a line changed before, without that field
   switch (kind) {
     case Irregularity::empty_cell:
@@ -218,6 +224,18 @@ void apply(Irregularity kind, std::vector<Line>& lines, std::size_t at, std::mt1
     case Irregularity::cut_last_record:
       lines.back().text.resize(lines.back().text.size() / 2);
       lines.back().end.clear();
+      break;
+    case Irregularity::missing_as_999:
+      line.text.replace(begin, end - begin, random() % 2 == 0 ? "-999" : "-1.5");
+      break;
+    case Irregularity::decimal_comma:
+      line.text += ",25";
+      break;
+    case Irregularity::value_goes_on:
+      line.text.replace(begin, end - begin, "5-3");
+      break;
+    case Irregularity::too_large:
+      line.text.replace(begin, end - begin, "1e999");
       break;
   }
 }
@@ -267,6 +285,9 @@ TEST(Threads, EveryIrregularityAtEveryChunkEdgeGivesTheBytesOfOneThread) {
       {"read_on_then_word", {extra_values, empty_cell, crlf}, 3},
       {"everything", {empty_cell, word, lone_dash, two_lines, extra_values, blank_lines, lone_cr, crlf, ctrl_z}, 2},
       {"cut_behind_harmless_ones", {extra_values, blank_lines, lone_cr, crlf, cut_last_record}, 5},
+      {"missing_as_999", {missing_as_999}, 40},
+      {"told_at_the_end", {missing_as_999, decimal_comma, value_goes_on, too_large}, 6},
+      {"told_at_the_end_then_a_stop", {missing_as_999, decimal_comma, value_goes_on, too_large, empty_cell, word}, 2},
   };
   TempDir dir;
   std::mt19937_64 random(20240616);
@@ -393,6 +414,34 @@ TEST_F(LargeTable, IrregularitiesNearTheEndAndThroughAPipe) {
   for (const Threads& threads : {Threads{2, 0}, Threads{3, 65536}}) {
     expect_same(one_through_pipe, run_through_pipe(*dir_, "irregular.txt", threads),
                 "through a pipe, " + describe(threads));
+  }
+}
+
+// What is told at the end of the records all through the table: a -999 in about
+// every 1,000th value, and now and then a value whose text goes on or that is too
+// large. Standard error is the same on every thread count.
+TEST_F(LargeTable, WhatIsToldAtTheEndComesFromEveryChunkInOrder) {
+  const std::string table = read_file(dir_->file("in.txt"));
+  std::vector<std::string> texts;
+  for (std::size_t at = 0; at < table.size();) {
+    const std::size_t lf = table.find('\n', at);
+    texts.push_back(table.substr(at, lf - at));
+    at = lf + 1;
+  }
+  std::vector<Line> lines = as_lines(texts);
+  std::mt19937_64 random(5);
+  for (std::size_t at = 5; at < lines.size(); at += 20) apply(Irregularity::missing_as_999, lines, at, random, 50);
+  for (int t = 0; t < 30; ++t) {
+    for (Irregularity kind : {Irregularity::decimal_comma, Irregularity::value_goes_on, Irregularity::too_large}) {
+      apply(kind, lines, 5 + random() % (lines.size() - 5), random, 50);
+    }
+  }
+  write_file(dir_->file("told.txt"), joined(lines));
+  const Outcome one = run_with(*dir_, "told.txt", {1, 0});
+  EXPECT_EQ(one.status, 0);
+  EXPECT_NE(one.errors.find("told.txt: only values below -9990 count as missing"), std::string::npos) << one.errors;
+  for (const Threads& threads : kUserChunks) {
+    expect_same(one, run_with(*dir_, "told.txt", threads), describe(threads));
   }
 }
 

@@ -9,8 +9,10 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <iterator>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "numbers/scan_cases.h"
 #include "support/temp_dir.h"
@@ -197,13 +199,14 @@ TEST_F(StreamScans, AFailedScanTellsWhereItsItemBegan) {
 // scans, and items cross the ends of blocks.
 TEST_F(StreamScans, ReadValuesReadsAsScanDoubleAtEveryLevel) {
   std::mt19937_64 random(1217);
-  const char* const odd[] = {"1e3", "-", "word", "1,5", "2.5.3", "1234567890123456789", "\n", "+.5", "-0"};
+  const char* const odd[] = {"1e3", "-",   "word", "1,5", "2.5.3", "1234567890123456789",
+                             "\n",  "+.5", "-0",   "5-3", "4+1",   "6abc"};
   std::string text;
   for (int record = 0; record < 300; ++record) {
     for (int column = 0; column < 40; ++column) {
       text += random() % 7 == 0 ? " " : "\t";
       if (random() % 60 == 0) {
-        text += odd[random() % 9];
+        text += odd[random() % std::size(odd)];
       } else {
         text += std::to_string(random() % 100000) + "." + std::to_string(random() % 1000);
       }
@@ -225,15 +228,21 @@ TEST_F(StreamScans, ReadValuesReadsAsScanDoubleAtEveryLevel) {
         ValueFailures failures;
         read_values(batch_in, testing::plain_values_kernel(), values, scanned, count, failures, 40);
         bool all_single = true;
+        std::vector<int> going_on;  // the values read that began on the text of the item in front
         for (int i = 0; i < count; ++i) {
           double value = 0.0;
+          const bool goes_on = text_goes_on(single_in);
           const bool ok = scan_double(single_in, value) == 1;
+          if (goes_on && ok) going_on.push_back(i);
           all_single = all_single && ok;
           ASSERT_EQ(scanned[i], ok) << vector_level_name(level) << " block " << block << " round " << round;
           ASSERT_EQ(std::bit_cast<std::uint64_t>(values[i]), std::bit_cast<std::uint64_t>(value))
               << vector_level_name(level) << " block " << block << " round " << round << " value " << i;
         }
         ASSERT_EQ(failures.count == 0, all_single);
+        std::vector<int> noted;
+        for (const FieldGoingOn& found : failures.going_on) noted.push_back(found.index);
+        ASSERT_EQ(noted, going_on) << vector_level_name(level) << " block " << block << " round " << round;
         ASSERT_EQ(consumed_line_ends(batch_in), consumed_line_ends(single_in))
             << vector_level_name(level) << " block " << block;
         if (round % 5 == 4) {
