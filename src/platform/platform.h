@@ -26,6 +26,7 @@ using SystemError = int;
 extern const SystemError kErrorNoSuchFile;   // opening a name that does not exist
 extern const SystemError kErrorIsDirectory;  // opening a folder for reading
 extern const SystemError kErrorNotSeekable;  // repositioning what cannot be
+extern const SystemError kErrorNoMemory;     // memory that could not be had
 
 // Which file a handle reaches, whatever name it was opened by: two handles with
 // equal identities read and write the same bytes. No file has the all-zero

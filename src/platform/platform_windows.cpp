@@ -258,6 +258,7 @@ void pass_on_attributes(const std::wstring& path, const std::string& target) {
 const SystemError kErrorNoSuchFile = ERROR_FILE_NOT_FOUND;
 const SystemError kErrorIsDirectory = kDirectoryNotSupported;
 const SystemError kErrorNotSeekable = ERROR_SEEK_ON_DEVICE;
+const SystemError kErrorNoMemory = ERROR_NOT_ENOUGH_MEMORY;
 
 std::vector<std::string> program_arguments(int, char**) {
   std::vector<std::string> arguments;

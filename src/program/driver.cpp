@@ -43,7 +43,7 @@ int fail(RunState& state, const std::string& message, int status, FileFailure fa
 
 int fail_to_read(RunState& state, const RunSettings& settings) {
   return fail(state, "error reading file " + settings.input_name + "\n", kStatusInputFailed, FileFailure::read_input,
-              settings.input_name, platform::error_text(input_error(state.input)));
+              settings.input_name, input_failure_reason(state.input));
 }
 
 int fail_to_write(RunState& state, const RunSettings& settings) {
@@ -175,17 +175,22 @@ int run_conversion(int argument_count, const char* const* arguments) {
   }
   if (output_shares_a_stream(state, table_on_standard_output)) settings.threads = 1;
 
-  const ColumnCount columns = count_columns(state.input, settings);
+  ColumnCount columns = count_columns(state.input, settings);
   if (input_error(state.input) != 0) return fail_to_read(state, settings);
   if (!columns.area_line_read) {
     return fail(state, std::string(kAreaLineMissing), kStatusInputFailed, FileFailure::read_input, settings.input_name,
                 columns.line_2_found ? kLine2HoldsNoFields : kNoLine2);
   }
   settings.column_count = columns.count;
-  print(state.console, std::to_string(columns.count) + " columns " + columns.token + "\n");
+  // The token can be as long as line 2: written as it is, not copied into the message.
+  write_text(state.console, std::to_string(columns.count) + " columns ");
+  write_text(state.console, columns.token);
+  print(state.console, "\n");
   if (columns.fields_left_out > 0) {
     report_columns_left_out(state.diagnostics, columns.count, columns.token, columns.fields_left_out);
   }
+  columns.token = {};
+  columns.line_2 = HeldText{};  // line 2 is read again from the input
 
   if (!allocate_areas(state, settings.column_count)) {
     print(state.console, "not enough memory for " + std::to_string(settings.column_count) + " columns\n");
