@@ -218,7 +218,12 @@ int run_conversion(int argument_count, const char* const* arguments) {
   }
   std::vector<double>().swap(state.areas);
   close_input(state.input);
-  if (close_output(state.output) != 0) return fail_to_write(state, settings);
+  const platform::SystemError closed = close_output(state.output);
+  if (output_move_retries(state.output) > 0) {
+    report_output_held(state.diagnostics, settings.output_name, output_move_retries(state.output),
+                       output_move_waited_ms(state.output), closed == 0);
+  }
+  if (closed != 0) return fail_to_write(state, settings);
   if (failed_strictly) {
     report_strict_failure(state.diagnostics, settings.output_name, true);
     print(state.console, "table written to " + settings.output_name + " is not valid\n");
