@@ -113,18 +113,14 @@ std::size_t translate_cr(InputFields& in, std::size_t begin, std::size_t stop, b
 bool make_room(InputFields& in, std::size_t keep_from, std::size_t kept, std::size_t offset) {
   const std::size_t least_read = std::max({kept, in.block_size / 2, std::size_t{1}});
   if (in.capacity < kept + 1 + least_read) {
-    // In place: the kept bytes go to the front first, then the buffer grows
-    // behind them, which realloc can do without a copy.
-    if (kept > 0 && keep_from != offset) std::memmove(in.buffer.get() + offset, in.buffer.get() + keep_from, kept);
-    in.pos = offset;
-    in.end = offset + kept;
+    // Grown where it is, which realloc can do without a copy; the kept bytes
+    // then move to the front.
     const std::size_t capacity = kept + 1 + std::max(kept, in.block_size);
     if (kept > SIZE_MAX / 4 || !resize_bytes(in.buffer, capacity)) {
       fail_input(in, platform::kErrorNoMemory);
       return false;
     }
     in.capacity = capacity;
-    return true;
   }
   if (kept > 0 && keep_from != offset) std::memmove(in.buffer.get() + offset, in.buffer.get() + keep_from, kept);
   in.pos = offset;
