@@ -78,7 +78,7 @@ const std::string& large_table() {
     std::string text = "T\nYY\tMM\tDD\tHH\t100.0\t50.0\nh3\nh4\nh5\n";
     for (int day = 1; day <= 28; ++day) {
       for (int hour = 1; hour <= 24; ++hour) {
-        for (int gauge = 0; gauge < 50; ++gauge) {
+        for (int repeat = 0; repeat < 150; ++repeat) {
           text += "2000\t1\t" + std::to_string(day) + "\t" + std::to_string(hour) + "\t10.5\t3.25\n";
         }
       }
