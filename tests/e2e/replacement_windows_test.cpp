@@ -120,6 +120,34 @@ TEST(WindowsReplacement, HeldByAnotherProgramTakesItsNameWhenLetGo) {
 #endif
 }
 
+// Held for longer than the tool waits (about two seconds): status 3, the old
+// output as it was. The new file, still held when the tool removes it, stays.
+TEST(WindowsReplacement, HeldTooLongFailsTheRunAndKeepsTheOldOutput) {
+#ifndef _WIN32
+  GTEST_SKIP() << "Windows only: MoveFileExW and its sharing errors";
+#else
+  TempDir dir;
+  write_file(dir.file("in.txt"), large_table());
+  write_file(dir.file("out.txt"), "the old output\n");
+  const StartedTool tool = start_tool(dir, {"in.txt", "out.txt"});
+  const auto started = std::chrono::steady_clock::now();
+  const Held held = hold_replacement(dir, std::chrono::milliseconds(4000));
+  const ToolRun run = finish_tool(tool);
+  ASSERT_TRUE(held.opened) << "the hidden file was not seen";
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+  EXPECT_EQ(run.status, 3);
+  EXPECT_TRUE(run.console.ends_with(crlf(".error writing file out.txt\n")))
+      << run.console.substr(run.console.size() > 80 ? run.console.size() - 80 : 0);
+  EXPECT_TRUE(std::regex_match(
+      run.errors,
+      std::regex("floveran: \"out\\.txt\" was held by another program and did not let the table take its name in "
+                 "[0-9]+ more tries over (2[0-9]{3}|3[0-9]{3}) ms\nfloveran: cannot write the output \"out\\.txt\": "
+                 "[^\n]+\n")))
+      << run.errors;
+  EXPECT_EQ(read_file(dir.file("out.txt")), "the old output\n");
+#endif
+}
+
 // A new output takes the rules a file newly created in its folder gets.
 TEST(WindowsReplacement, NewOutputTakesTheRulesOfANewFile) {
 #ifndef _WIN32
