@@ -149,7 +149,7 @@ TEST(Memory, ThreadsGiveWayToTheMemoryAtHand) {
     const ShellRun one = run_in_shell(dir, feed, input, 0, 1);
     ASSERT_EQ(one.status, 0);
     const std::string output = read_file(dir.file("out.txt"));
-    for (const std::uint64_t megabytes : {16, 20, 24, 32, 48, 80}) {
+    for (const std::uint64_t megabytes : {16u, 20u, 24u, 32u, 48u, 80u}) {
       for (const int threads : {1, 8}) {
         std::filesystem::remove(dir.file("out.txt"));
         const std::string name =
