@@ -167,7 +167,10 @@ int run_conversion(int argument_count, const char* const* arguments) {
       return fail(state, "error opening file -\n", kStatusOutputFailed, FileFailure::open_output, "-",
                   platform::error_text(error));
     }
-    start_output(state.output);
+    if (const platform::SystemError error = start_output(state.output); error != 0) {
+      return fail(state, "error opening file -\n", kStatusOutputFailed, FileFailure::open_output, "-",
+                  platform::error_text(error));
+    }
     platform::set_interrupt_note(interrupted_note(state.output));
   } else if (const std::string reason = open_output_table(state, settings); !reason.empty()) {
     return fail(state, "error opening file " + settings.output_name + "\n", kStatusOutputFailed,
