@@ -26,6 +26,7 @@ using SystemError = int;
 extern const SystemError kErrorNoSuchFile;   // opening a name that does not exist
 extern const SystemError kErrorIsDirectory;  // opening a folder for reading
 extern const SystemError kErrorNotSeekable;  // repositioning what cannot be
+extern const SystemError kErrorNoMemory;     // memory that could not be had
 
 // Which file a handle reaches, whatever name it was opened by: two handles with
 // equal identities read and write the same bytes. No file has the all-zero
@@ -68,8 +69,8 @@ bool names_no_file(SystemError error);
 SystemError truncate_to_empty(FileHandle file);
 
 // A replacement: a new file, created empty under a hidden unique name beside the
-// file it is to replace (on POSIX systems readable by its owner only; on Windows
-// with the hidden attribute and the rights its folder gives), that takes that
+// file it is to replace (readable by its owner only; on Windows with the hidden
+// attribute too), that takes that
 // file's place on commit_replacement, all at once, or is removed by
 // discard_replacement. While it exists it is removed on an interrupt too (see
 // end_by_interrupts).
@@ -77,6 +78,11 @@ struct Replacement {
   std::string path;    // the new file's own name
   std::string target;  // the name it takes: the name given, or, when that is a
                        // symbolic link, the file the link leads to (the link stays)
+  // On Windows, where another program (a virus scanner, an indexer) may hold the
+  // target for a moment: how often commit_replacement tried again to put the new
+  // file in its place, and how long it waited; kept after the commit.
+  unsigned move_retries = 0;
+  unsigned move_waited_ms = 0;
 };
 // Creates the replacement of the file that `name` reaches, or would create.
 // `existing` is that file opened for writing, or kNoFile when there is none yet;
@@ -86,11 +92,13 @@ struct Replacement {
 // writes the existing file in place instead.
 OpenedFile create_replacement(const std::string& name, FileHandle existing, Replacement& replacement);
 // Gives the new file the permissions (and owner and group, where the process may
-// set them; on Windows the attributes) of the file it replaces, or of a file
-// newly created by the process when there is none; closes it, and puts it in the
-// target's place. Nothing is
+// set them; on Windows the attributes and the access rules) of the file it
+// replaces, or of a file newly created by the process when there is none; closes
+// it, and puts it in the target's place. Nothing is
 // forced to the disk first: the new file takes the name after its last byte was
-// written and the file closed. On failure the new file is removed.
+// written and the file closed. On failure the new file is removed. On Windows a
+// target held by another program (a sharing or access error) is tried again for
+// about two seconds, with growing pauses (move_retries, move_waited_ms).
 SystemError commit_replacement(FileHandle file, Replacement& replacement);
 // Closes the new file and removes it.
 void discard_replacement(FileHandle file, Replacement& replacement);

@@ -296,6 +296,7 @@ double processor_quota() {
 const SystemError kErrorNoSuchFile = ENOENT;
 const SystemError kErrorIsDirectory = EISDIR;
 const SystemError kErrorNotSeekable = ESPIPE;
+const SystemError kErrorNoMemory = ENOMEM;
 
 std::vector<std::string> program_arguments(int argc, char** argv) {
   return std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));

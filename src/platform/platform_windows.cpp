@@ -1,11 +1,15 @@
 // The file, interrupt and processor seam on Windows: CreateFileW, ReadFile,
 // WriteFile, SetFilePointerEx and CloseHandle on raw handles, with no C runtime in
-// between, names in UTF-8 inside; replacements made with CREATE_NEW and MoveFileExW;
+// between, names in UTF-8 inside; replacements made with CREATE_NEW under access
+// rules for the user alone, given the target's rules (or those its folder passes
+// on) before MoveFileExW puts them in place, which is tried again for a while
+// where another program holds the target;
 // interrupts caught by a console control handler, on the thread Windows starts for
 // it; processors from the affinity mask or, without one, every processor group.
 // windows.h first: the other Windows headers need what it defines.
 #include <windows.h>
 
+#include <aclapi.h>
 #include <shellapi.h>
 
 #include <algorithm>
@@ -222,6 +226,114 @@ std::string unique_ending(unsigned attempt) {
   return ending;
 }
 
+// ----------------------------------------------------------------- access rules
+
+// The security attributes of a replacement while it is written: a protected DACL
+// that lets only the user of the process in, so that no other user reads a table
+// before it is complete. Built once; without them (a token that cannot be read)
+// the file gets the rules its folder passes on, as any new file.
+struct UserOnly {
+  std::vector<unsigned char> user;  // TOKEN_USER
+  std::vector<unsigned char> acl;
+  SECURITY_DESCRIPTOR descriptor{};
+  SECURITY_ATTRIBUTES attributes{};
+  bool ready = false;
+};
+
+// The process token's information of one class, or none.
+std::vector<unsigned char> token_information(TOKEN_INFORMATION_CLASS which) {
+  HANDLE token = nullptr;
+  if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
+  DWORD size = 0;
+  ::GetTokenInformation(token, which, nullptr, 0, &size);
+  std::vector<unsigned char> information(size);
+  if (size == 0 || !::GetTokenInformation(token, which, information.data(), size, &size)) information.clear();
+  ::CloseHandle(token);
+  return information;
+}
+
+SECURITY_ATTRIBUTES* user_only_attributes() {
+  static UserOnly* const made = [] {
+    auto* rules = new UserOnly;
+    rules->user = token_information(TokenUser);
+    if (rules->user.empty()) return rules;
+    const PSID user = reinterpret_cast<const TOKEN_USER*>(rules->user.data())->User.Sid;
+    const DWORD size = sizeof(ACL) + sizeof(ACCESS_ALLOWED_ACE) - sizeof(DWORD) + ::GetLengthSid(user);
+    rules->acl.resize(size);
+    const PACL acl = reinterpret_cast<PACL>(rules->acl.data());
+    rules->ready = ::InitializeAcl(acl, size, ACL_REVISION) &&
+                   ::AddAccessAllowedAce(acl, ACL_REVISION, FILE_ALL_ACCESS, user) &&
+                   ::InitializeSecurityDescriptor(&rules->descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+                   ::SetSecurityDescriptorDacl(&rules->descriptor, TRUE, acl, FALSE) &&
+                   ::SetSecurityDescriptorControl(&rules->descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED);
+    rules->attributes = {sizeof(SECURITY_ATTRIBUTES), &rules->descriptor, FALSE};
+    return rules;
+  }();
+  return made->ready ? &made->attributes : nullptr;
+}
+
+// Gives the new file the access rules of the file it replaces (its own rules, and
+// those its folder passes on unless it is protected from them), or, with none
+// there yet, those of a new file: what its folder passes on, or, where the folder
+// passes on nothing, the default rules of the process. Where the rules cannot be
+// read or set the file keeps those of the user alone: nothing here makes a
+// complete table fail.
+void pass_on_access_rules(HANDLE file, const std::string& target) {
+  PACL old = nullptr;
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  std::wstring name = system_name(target);
+  const DWORD read = ::GetNamedSecurityInfoW(name.data(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                                             &old, nullptr, &descriptor);
+  if (read == ERROR_SUCCESS) {
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    const bool is_protected =
+        ::GetSecurityDescriptorControl(descriptor, &control, &revision) && (control & SE_DACL_PROTECTED) != 0;
+    ::SetSecurityInfo(file, SE_FILE_OBJECT,
+                      DACL_SECURITY_INFORMATION |
+                          (is_protected ? PROTECTED_DACL_SECURITY_INFORMATION : UNPROTECTED_DACL_SECURITY_INFORMATION),
+                      nullptr, nullptr, old, nullptr);
+    ::LocalFree(descriptor);
+    return;
+  }
+  if (read != ERROR_FILE_NOT_FOUND && read != ERROR_PATH_NOT_FOUND) return;
+  ACL empty{};
+  if (!::InitializeAcl(&empty, sizeof empty, ACL_REVISION) ||
+      ::SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION,
+                        nullptr, nullptr, &empty, nullptr) != ERROR_SUCCESS) {
+    return;
+  }
+  PACL inherited = nullptr;
+  if (::GetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &inherited, nullptr,
+                        &descriptor) != ERROR_SUCCESS) {
+    return;
+  }
+  const bool none = inherited != nullptr && inherited->AceCount == 0;
+  ::LocalFree(descriptor);
+  if (!none) return;
+  std::vector<unsigned char> fallback = token_information(TokenDefaultDacl);
+  if (fallback.empty()) return;
+  const PACL default_rules = reinterpret_cast<const TOKEN_DEFAULT_DACL*>(fallback.data())->DefaultDacl;
+  if (default_rules != nullptr) {
+    ::SetSecurityInfo(file, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION | UNPROTECTED_DACL_SECURITY_INFORMATION, nullptr,
+                      nullptr, default_rules, nullptr);
+  }
+}
+
+// ----------------------------------------------------------------- moving into place
+
+// A sharing or access error may be another program that holds the target (a
+// virus scanner, an indexer, a backup) for a moment after it changed: tried again
+// with pauses of 10, 20, 40 ... ms, at most kLongestPauseMs each, until
+// kMostWaitMs have passed.
+constexpr DWORD kFirstPauseMs = 10;
+constexpr DWORD kLongestPauseMs = 400;
+constexpr DWORD kMostWaitMs = 2000;
+
+bool may_pass(SystemError error) {
+  return error == ERROR_SHARING_VIOLATION || error == ERROR_ACCESS_DENIED || error == ERROR_LOCK_VIOLATION;
+}
+
 // Whether the new file can take the place of the existing file: on the same
 // volume, named by the target (not a file reached through a name that has
 // changed since), and deletable by this process now: another program that holds
@@ -258,6 +370,7 @@ void pass_on_attributes(const std::wstring& path, const std::string& target) {
 const SystemError kErrorNoSuchFile = ERROR_FILE_NOT_FOUND;
 const SystemError kErrorIsDirectory = kDirectoryNotSupported;
 const SystemError kErrorNotSeekable = ERROR_SEEK_ON_DEVICE;
+const SystemError kErrorNoMemory = ERROR_NOT_ENOUGH_MEMORY;
 
 std::vector<std::string> program_arguments(int, char**) {
   std::vector<std::string> arguments;
@@ -321,8 +434,8 @@ OpenedFile create_replacement(const std::string& name, FileHandle existing, Repl
     const std::wstring wide = system_name(path);
     // Created and registered for removal in one step, as far as the handler sees.
     HeldInterrupts held;
-    handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES, kShareAll, nullptr, CREATE_NEW,
-                           FILE_ATTRIBUTE_HIDDEN, nullptr);
+    handle = ::CreateFileW(wide.c_str(), GENERIC_WRITE | FILE_READ_ATTRIBUTES | READ_CONTROL | WRITE_DAC, kShareAll,
+                           user_only_attributes(), CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       interrupt_work().removal = wide;
     } else if (const SystemError error = last_error();
@@ -341,23 +454,38 @@ OpenedFile create_replacement(const std::string& name, FileHandle existing, Repl
 }
 
 SystemError commit_replacement(FileHandle file, Replacement& replacement) {
+  pass_on_access_rules(handle_of(file), replacement.target);
   SystemError error = close_file(file);
   const std::wstring path = system_name(replacement.path);
+  const std::wstring target = system_name(replacement.target);
   pass_on_attributes(path, replacement.target);
-  {
-    HeldInterrupts held;
-    if (error == 0 &&
-        !::MoveFileExW(path.c_str(), system_name(replacement.target).c_str(), MOVEFILE_REPLACE_EXISTING)) {
+  unsigned retries = 0;
+  DWORD waited = 0;
+  for (DWORD pause = kFirstPauseMs; error == 0; pause = std::min(2 * pause, kLongestPauseMs)) {
+    {
+      // The interrupt handler waits while a move is tried, not while this waits.
+      HeldInterrupts held;
+      if (::MoveFileExW(path.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+        interrupt_work().note.clear();
+        interrupt_work().removal.clear();
+        break;
+      }
       error = last_error();
     }
-    if (error != 0) {
-      ::DeleteFileW(path.c_str());
-    } else {
-      interrupt_work().note.clear();
-    }
+    if (!may_pass(error) || waited >= kMostWaitMs) break;
+    error = 0;
+    ::Sleep(pause);
+    waited += pause;
+    ++retries;
+  }
+  if (error != 0) {
+    HeldInterrupts held;
+    ::DeleteFileW(path.c_str());
     interrupt_work().removal.clear();
   }
   replacement = {};
+  replacement.move_retries = retries;
+  replacement.move_waited_ms = waited;
   return error;
 }
 

@@ -44,7 +44,7 @@ int fail(RunState& state, const std::string& message, int status, FileFailure fa
 
 int fail_to_read(RunState& state, const RunSettings& settings) {
   return fail(state, "error reading file " + settings.input_name + "\n", kStatusInputFailed, FileFailure::read_input,
-              settings.input_name, platform::error_text(input_error(state.input)));
+              settings.input_name, input_failure_reason(state.input));
 }
 
 int fail_to_write(RunState& state, const RunSettings& settings) {
@@ -169,7 +169,10 @@ int run_conversion(int argument_count, const char* const* arguments) {
       return fail(state, "error opening file -\n", kStatusOutputFailed, FileFailure::open_output, "-",
                   platform::error_text(error));
     }
-    start_output(state.output);
+    if (const platform::SystemError error = start_output(state.output); error != 0) {
+      return fail(state, "error opening file -\n", kStatusOutputFailed, FileFailure::open_output, "-",
+                  platform::error_text(error));
+    }
     platform::set_interrupt_note(interrupted_note(state.output));
   } else if (const std::string reason = open_output_table(state, settings); !reason.empty()) {
     return fail(state, "error opening file " + settings.output_name + "\n", kStatusOutputFailed,
@@ -177,7 +180,7 @@ int run_conversion(int argument_count, const char* const* arguments) {
   }
   if (output_shares_a_stream(state, table_on_standard_output)) settings.threads = 1;
 
-  const ColumnCount columns = count_columns(state.input, settings);
+  ColumnCount columns = count_columns(state.input, settings);
   if (input_error(state.input) != 0) return fail_to_read(state, settings);
   if (!columns.area_line_read) {
     return fail(state, std::string(kAreaLineMissing), kStatusInputFailed, FileFailure::read_input, settings.input_name,
@@ -186,7 +189,10 @@ int run_conversion(int argument_count, const char* const* arguments) {
                                        : kNoLine2);
   }
   settings.column_count = columns.count;
-  print(state.console, std::to_string(columns.count) + " columns " + columns.token + "\n");
+  // The token can be as long as line 2: written as it is, not copied into the message.
+  write_text(state.console, std::to_string(columns.count) + " columns ");
+  write_text(state.console, columns.token);
+  print(state.console, "\n");
   if (columns.fields_left_out > 0) {
     report_columns_left_out(state.diagnostics, columns.count, columns.token, columns.fields_left_out);
   }
@@ -197,6 +203,8 @@ int run_conversion(int argument_count, const char* const* arguments) {
     const std::int32_t value = floveran::atoi(given);
     if (value != 0 && value != columns.count) report_columns_not_used(state.diagnostics, given, columns.count);
   }
+  columns.token = {};
+  columns.line_2 = HeldText{};  // line 2 is read again from the input
 
   if (!allocate_areas(state, settings.column_count)) {
     print(state.console, "not enough memory for " + std::to_string(settings.column_count) + " columns\n");
@@ -224,7 +232,12 @@ int run_conversion(int argument_count, const char* const* arguments) {
   }
   std::vector<double>().swap(state.areas);
   close_input(state.input);
-  if (close_output(state.output) != 0) return fail_to_write(state, settings);
+  const platform::SystemError closed = close_output(state.output);
+  if (output_move_retries(state.output) > 0) {
+    report_output_held(state.diagnostics, settings.output_name, output_move_retries(state.output),
+                       output_move_waited_ms(state.output), closed == 0);
+  }
+  if (closed != 0) return fail_to_write(state, settings);
   if (failed_strictly) {
     report_strict_failure(state.diagnostics, settings.output_name, true);
     print(state.console, "table written to " + settings.output_name + " is not valid\n");

@@ -463,6 +463,15 @@ void report_columns_too_many(Diagnostics& diagnostics, std::int32_t column_count
 
 void report_refusal(Diagnostics& diagnostics, std::string_view reason) { report(diagnostics, reason); }
 
+void report_output_held(Diagnostics& diagnostics, std::string_view output_name, unsigned retries, unsigned waited_ms,
+                        bool replaced) {
+  const std::string waited = std::to_string(retries) + (retries == 1 ? " more try" : " more tries") + " over " +
+                             std::to_string(waited_ms) + " ms";
+  report(diagnostics, quoted(output_name) + " was held by another program" +
+                          (replaced ? "; the table took its name after " + waited
+                                    : " and did not let the table take its name in " + waited));
+}
+
 void report_strict_failure(Diagnostics& diagnostics, std::string_view output_name, bool written) {
   const std::string found = "--strict: " + count_of(diagnostics.findings, "finding") + " above; ";
   report(diagnostics, found + (written ? "what was written to " + quoted(output_name) + " is not a valid table"

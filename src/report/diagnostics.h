@@ -184,6 +184,11 @@ inline constexpr std::string_view kUtf16Table =
     "the table is UTF-16 text (NUL bytes between its characters); save it as UTF-8 or ANSI text";
 void report_file_failure(Diagnostics& diagnostics, FileFailure failure, std::string_view name, std::string_view reason);
 void report_columns_too_many(Diagnostics& diagnostics, std::int32_t column_count);
+// Another program held the output when the complete table was to take its name
+// (Windows: a virus scanner, an indexer): it was tried again `retries` times over
+// `waited_ms`, and took it, or not (the failure's reason follows).
+void report_output_held(Diagnostics& diagnostics, std::string_view output_name, unsigned retries, unsigned waited_ms,
+                        bool replaced);
 
 // A command line that is refused (status 1): the option and what it accepts.
 void report_refusal(Diagnostics& diagnostics, std::string_view reason);

@@ -21,17 +21,48 @@ namespace {
 
 constexpr char kEndOfFileByte = 0x1A;  // Ctrl-Z
 
+// Ends the input with an error: a read error, or memory that failed on the line
+// being read.
+void fail_input(InputFields& in, platform::SystemError error) {
+  in.error = error;
+  in.failed_line = in.line_ends + 1;
+  in.stopped = true;
+}
+
+// Keeps raw bytes read for the replay after a rewind; past kMostReplayed, or
+// without the memory for them, the input ends.
+bool record(InputFields& in, const char* bytes, std::size_t size) {
+  HeldText& replay = in.replay;
+  if (size > kMostReplayed - replay.size) {
+    in.replay_full = true;
+    fail_input(in, platform::kErrorNoMemory);
+    return false;
+  }
+  if (replay.capacity - replay.size < size) {
+    // Doubling, but never past the limit.
+    const std::size_t capacity =
+        std::min(std::max({replay.size + size, 2 * replay.capacity, kInputBlockSize}), kMostReplayed);
+    if (!resize_bytes(replay.bytes, capacity)) {
+      fail_input(in, platform::kErrorNoMemory);
+      return false;
+    }
+    replay.capacity = capacity;
+  }
+  append_held(replay, std::string_view(bytes, size));
+  return true;
+}
+
 // Reads up to `size` raw bytes: first what is left to replay after a rewind of
 // input that cannot be repositioned, then from the file. 0 at end of input; a read
 // error is kept in `error` and ends the input.
 std::size_t read_raw(InputFields& in, char* destination, std::size_t size) {
-  if (in.rewound_once && in.replay_pos < in.replay.size()) {
-    const std::size_t n = std::min(size, in.replay.size() - in.replay_pos);
-    std::memcpy(destination, in.replay.data() + in.replay_pos, n);
+  if (in.rewound_once && in.replay_pos < in.replay.size) {
+    const std::size_t n = std::min(size, in.replay.size - in.replay_pos);
+    std::memcpy(destination, in.replay.bytes.get() + in.replay_pos, n);
     in.replay_pos += n;
     in.raw_bytes_read += n;
-    if (in.replay_pos == in.replay.size()) {
-      std::string().swap(in.replay);
+    if (in.replay_pos == in.replay.size) {
+      in.replay = HeldText{};
       in.replay_pos = 0;
     }
     return n;
@@ -39,11 +70,10 @@ std::size_t read_raw(InputFields& in, char* destination, std::size_t size) {
   if (in.flush_before_read != nullptr) flush_output(*in.flush_before_read);
   const platform::ReadResult read = platform::read_bytes(in.file, destination, size);
   if (read.error != 0) {
-    in.error = read.error;
-    in.stopped = true;
+    fail_input(in, read.error);
     return 0;
   }
-  if (in.recording) in.replay.append(destination, read.size);
+  if (in.recording && !record(in, destination, read.size)) return 0;
   in.raw_bytes_read += read.size;
   return read.size;
 }
@@ -79,24 +109,28 @@ std::size_t translate_cr(InputFields& in, std::size_t begin, std::size_t stop, b
 // read at least as long as they are (so that an item read again after each
 // extension costs time linear in its length) and at least half a block; the
 // buffer grows when it has no such room. The window becomes the kept bytes.
-void make_room(InputFields& in, std::size_t keep_from, std::size_t kept, std::size_t offset) {
+// False, with the input ended by the error, when the buffer cannot grow.
+bool make_room(InputFields& in, std::size_t keep_from, std::size_t kept, std::size_t offset) {
   const std::size_t least_read = std::max({kept, in.block_size / 2, std::size_t{1}});
   if (in.capacity < kept + 1 + least_read) {
+    // Grown where it is, which realloc can do without a copy; the kept bytes
+    // then move to the front.
     const std::size_t capacity = kept + 1 + std::max(kept, in.block_size);
-    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-    std::memcpy(grown.get() + offset, in.buffer.get() + keep_from, kept);
-    in.buffer = std::move(grown);
+    if (kept > SIZE_MAX / 4 || !resize_bytes(in.buffer, capacity)) {
+      fail_input(in, platform::kErrorNoMemory);
+      return false;
+    }
     in.capacity = capacity;
-  } else if (kept > 0 && keep_from != offset) {
-    std::memmove(in.buffer.get() + offset, in.buffer.get() + keep_from, kept);
   }
+  if (kept > 0 && keep_from != offset) std::memmove(in.buffer.get() + offset, in.buffer.get() + keep_from, kept);
   in.pos = offset;
   in.end = offset + kept;
+  return true;
 }
 
 // Shared by read_line, copy_line and skip_line: walks one line block by block,
 // keeping it in `keep` and/or writing it to `copy`.
-bool consume_line(TextInput& input, std::string* keep, TextOutput* copy) {
+bool consume_line(TextInput& input, std::string* keep, TextOutput* copy, HeldText* hold = nullptr) {
   if (peek_byte(input) < 0) return false;
   InputFields& in = fields_of(input);
   do {
@@ -106,6 +140,10 @@ bool consume_line(TextInput& input, std::string* keep, TextOutput* copy) {
     const std::size_t n =
         lf != nullptr ? static_cast<std::size_t>(static_cast<const char*>(lf) - start) + 1 : available;
     if (keep != nullptr) keep->append(start, n);
+    if (hold != nullptr && !append_held(*hold, std::string_view(start, n))) {
+      fail_input(in, platform::kErrorNoMemory);
+      return true;
+    }
     if (copy != nullptr) write_text(*copy, std::string_view(start, n));
     in.pos += n;
     if (lf != nullptr) {
@@ -130,8 +168,12 @@ platform::SystemError open_input(TextInput& input, const std::string& name, std:
   in.recording = !in.seekable;
   in.block_size = block_size;
   in.capacity = block_size + 1;
-  in.buffer = std::make_unique_for_overwrite<char[]>(in.capacity);
+  in.buffer = allocate_bytes(in.capacity);
   in.pos = in.end = 0;
+  if (!in.buffer) {
+    close_input(input);
+    return platform::kErrorNoMemory;
+  }
   return 0;
 }
 
@@ -140,10 +182,10 @@ void close_input(TextInput& input) {
   if (in.file != platform::kNoFile) platform::close_file(in.file);
   in.file = platform::kNoFile;
   in.buffer.reset();
-  std::string().swap(in.replay);
+  in.replay = HeldText{};
 }
 
-void open_memory_input(TextInput& input, std::unique_ptr<char[]> bytes, std::size_t size, std::int64_t line_ends) {
+void open_memory_input(TextInput& input, HeapBytes bytes, std::size_t size, std::int64_t line_ends) {
   InputFields& in = fields_of(input);
   in = InputFields{};
   in.buffer = std::move(bytes);
@@ -154,8 +196,8 @@ void open_memory_input(TextInput& input, std::unique_ptr<char[]> bytes, std::siz
   in.last_byte = size > 0 ? static_cast<unsigned char>(in.buffer[size - 1]) : -1;
 }
 
-std::unique_ptr<char[]> close_memory_input(TextInput& in) {
-  std::unique_ptr<char[]> bytes = std::move(fields_of(in).buffer);
+HeapBytes close_memory_input(TextInput& in) {
+  HeapBytes bytes = std::move(fields_of(in).buffer);
   fields_of(in) = InputFields{};
   return bytes;
 }
@@ -172,7 +214,12 @@ void unread_input(TextInput& input, std::span<const std::string_view> pieces, st
   const std::size_t raw_rest = raw_rest_kept ? in.ctrl_z_block_end - in.ctrl_z_at : 0;
   // One byte in front, as make_room leaves it, and the room of a read behind.
   const std::size_t capacity = std::max(in.capacity, 1 + put_back + window + raw_rest + 1);
-  auto buffer = std::make_unique_for_overwrite<char[]>(capacity);
+  HeapBytes buffer = allocate_bytes(capacity);
+  if (!buffer) {
+    fail_input(in, platform::kErrorNoMemory);
+    in.pos = in.end = 0;
+    return;
+  }
   char* p = buffer.get() + 1;
   for (const std::string_view piece : pieces) {
     std::memcpy(p, piece.data(), piece.size());
@@ -219,7 +266,7 @@ void rewind_input(TextInput& input) {
 bool input_would_wait(const TextInput& input) {
   const InputFields& in = fields_of(input);
   if (in.pos != in.end || in.stopped || in.raw_end || in.seekable) return false;
-  if (in.rewound_once && in.replay_pos < in.replay.size()) return false;
+  if (in.rewound_once && in.replay_pos < in.replay.size) return false;
   return !platform::bytes_ready(in.file);
 }
 
@@ -231,7 +278,7 @@ bool extend_input(TextInput& input, std::size_t keep_from) {
     if (in.stopped || (in.raw_end && !in.held_cr)) return false;
     const std::size_t kept = in.end - keep_from;
     // The kept bytes, then the held CR, then the new bytes, read at kept + 1.
-    make_room(in, keep_from, kept, in.held_cr ? 0 : 1);
+    if (!make_room(in, keep_from, kept, in.held_cr ? 0 : 1)) return false;
     keep_from = in.pos;
     char* const b = in.buffer.get();
     if (in.raw_end) {  // the held CR ends the input: it stays
@@ -310,6 +357,27 @@ bool read_past_end(TextInput& input) {
 bool read_line(TextInput& in, std::string& line) {
   line.clear();
   return consume_line(in, &line, nullptr);
+}
+
+bool read_line(TextInput& in, HeldText& line) {
+  line.size = 0;
+  return consume_line(in, nullptr, nullptr, &line);
+}
+
+void fail_input_for_memory(TextInput& in) { fail_input(fields_of(in), platform::kErrorNoMemory); }
+
+std::string input_failure_reason(const TextInput& input) {
+  const InputFields& in = fields_of(input);
+  const std::string line = "line " + std::to_string(in.failed_line);
+  if (in.replay_full) {
+    return line + ": more than " + std::to_string(kMostReplayed >> 20) +
+           " MiB read before line 2 ended; of an input that cannot be read twice (a pipe) no more is kept for "
+           "reading its first lines again";
+  }
+  if (in.error == platform::kErrorNoMemory && in.failed_line > 0) {
+    return line + " does not fit in the memory at hand (" + platform::error_text(in.error) + ")";
+  }
+  return platform::error_text(in.error);
 }
 
 bool copy_line(TextInput& in, TextOutput& out) { return consume_line(in, nullptr, &out); }

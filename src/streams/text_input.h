@@ -11,7 +11,8 @@
 //
 // Input that cannot be repositioned (a pipe, a process substitution) is recorded
 // until the first rewind_input and replayed after it, so it reads exactly like the
-// same bytes in a regular file.
+// same bytes in a regular file; at most kMostReplayed bytes of it, more ends the
+// input with an error.
 //
 // Lines are counted as in the file: consumed_line_ends is the number of LFs
 // consumed since the first byte (a CR LF pair is one LF). The line readers here
@@ -25,8 +26,14 @@
 // An input can also be bytes in memory, translated already (a part of another
 // input): its window is all of them, and the input ends behind them.
 //
+// Memory: the buffer holds a block, or the longest item or line kept whole, with
+// room behind it for a read as long (up to twice the item); a recording adds
+// what was read before the rewind.
+//
 // Failures are values: a read error is kept (input_error) and ends the input, and
-// the caller decides what it means.
+// the caller decides what it means. So is an item or a line that does not fit in
+// memory, and a recording that would grow past its limit: the input ends with an
+// error then too, whose reason (input_failure_reason) names the line.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +44,7 @@
 #include <string_view>
 
 #include "platform/platform.h"
+#include "streams/heap_bytes.h"
 
 namespace floveran {
 
@@ -51,6 +59,8 @@ struct InputFields {
   platform::FileHandle file = platform::kNoFile;
   platform::FileIdentity identity;  // which file it is, whatever its name
   platform::SystemError error = 0;  // the first read or rewind error; the input then ends
+  std::int64_t failed_line = 0;     // the line read when memory failed, or the recording
+  bool replay_full = false;         // ... grew past kMostReplayed
   bool seekable = false;
   std::int64_t file_size = -1;       // the length of a regular file when opened, else -1
   std::uint64_t raw_bytes_read = 0;  // bytes taken from the file (or its replay) so far
@@ -59,7 +69,7 @@ struct InputFields {
   // wait for its bytes, so that it never lags behind the input. Optional.
   TextOutput* flush_before_read = nullptr;
 
-  std::unique_ptr<char[]> buffer;
+  HeapBytes buffer;
   std::size_t capacity = 0;
   std::size_t block_size = 0;  // bytes asked of the file per read
   std::size_t pos = 0;         // translated bytes not yet consumed: [pos, end)
@@ -82,7 +92,7 @@ struct InputFields {
   // Replay of input that cannot be repositioned.
   bool recording = false;  // raw bytes read are kept in `replay`
   bool rewound_once = false;
-  std::string replay;
+  HeldText replay;
   std::size_t replay_pos = 0;  // next raw byte of `replay` to deliver after a rewind
 };
 
@@ -93,6 +103,11 @@ class TextInput {
 };
 
 inline constexpr std::size_t kInputBlockSize = 256 * 1024;
+
+// The most of an input that cannot be repositioned that is kept for reading it
+// again: its first two lines are read twice, and 64 MiB hold an area line of
+// millions of gauges, where real tables have a few hundred bytes.
+inline constexpr std::size_t kMostReplayed = std::size_t{64} << 20;
 
 // The name that stands for standard input, and as the output's name for
 // standard output.
@@ -107,14 +122,15 @@ void close_input(TextInput& in);
 // Makes `in` an input over the first `size` bytes of `bytes`, translated already,
 // with `line_ends` LFs in front of them: no file is read, and the input ends
 // behind the last byte. close_memory_input hands the bytes back.
-void open_memory_input(TextInput& in, std::unique_ptr<char[]> bytes, std::size_t size, std::int64_t line_ends);
-std::unique_ptr<char[]> close_memory_input(TextInput& in);
+void open_memory_input(TextInput& in, HeapBytes bytes, std::size_t size, std::int64_t line_ends);
+HeapBytes close_memory_input(TextInput& in);
 
 // Puts translated bytes back in front of the window, as if they had not been read
 // yet: the pieces in their order, then the window. `line_ends` becomes the count
 // of LFs in front of the first piece. Everything else stays as it was: the input
 // goes on behind the window as before (a held CR, an end at a Ctrl-Z and the
-// bytes behind it included).
+// bytes behind it included). When there is no memory for them, the input ends
+// with that error.
 void unread_input(TextInput& in, std::span<const std::string_view> pieces, std::int64_t line_ends);
 
 // Repositions the input at its first byte: buffered bytes are dropped, the end of
@@ -162,6 +178,13 @@ inline std::uint64_t input_bytes_read(const TextInput& in) { return fields_of(in
 inline std::int64_t input_file_size(const TextInput& in) { return fields_of(in).file_size; }
 inline platform::FileIdentity input_identity(const TextInput& in) { return fields_of(in).identity; }
 inline platform::SystemError input_error(const TextInput& in) { return fields_of(in).error; }
+// Why the input failed, for a reader: the system's text of a read error, or, when
+// memory failed or the recording of an input that cannot be repositioned grew
+// past kMostReplayed, the line being read and what happened there.
+std::string input_failure_reason(const TextInput& in);
+// Ends the input with the error of memory that could not be had for what a
+// reader keeps of it, on the line of the next byte.
+void fail_input_for_memory(TextInput& in);
 inline int last_byte_read(const TextInput& in) { return fields_of(in).last_byte; }
 inline bool input_ended_at_ctrl_z(const TextInput& in) { return fields_of(in).ended_at_ctrl_z; }
 
@@ -224,6 +247,8 @@ bool read_past_end(TextInput& in);
 // line of the input may lack its LF. Each returns false when the input had ended
 // before the call and nothing was read.
 bool read_line(TextInput& in, std::string& line);  // the whole line, kept
+bool read_line(TextInput& in, HeldText& line);     // the same, ended by the input's
+                                                   // error when it does not fit
 bool copy_line(TextInput& in, TextOutput& out);    // written through as it is read
 bool skip_line(TextInput& in);                     // dropped
 

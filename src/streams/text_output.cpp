@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace floveran {
 namespace {
@@ -22,6 +23,16 @@ void allocate_buffer(OutputFields& out, std::size_t capacity) {
 void allocate_blocks(OutputFields& out, std::size_t block) {
   out.block = block;
   allocate_buffer(out, block + kOutputSlack);
+}
+
+// The same, false where there is no memory for it.
+bool allocate_blocks_if_possible(OutputFields& out, std::size_t block) {
+  out.buffer.reset(new (std::nothrow) char[block + kOutputSlack]);
+  if (!out.buffer) return false;
+  out.block = block;
+  out.capacity = block + kOutputSlack;
+  out.used = 0;
+  return true;
 }
 
 // Writes the bytes to the file, unless writing has failed before; the first
@@ -69,6 +80,8 @@ platform::SystemError open_output(TextOutput& output, const std::string& name) {
 
 platform::SystemError start_output(TextOutput& output) {
   OutputFields& out = fields_of(output);
+  // The buffer first: without memory for it nothing is created or cut.
+  if (!allocate_blocks_if_possible(out, kTableBlockSize)) return platform::kErrorNoMemory;
   const bool existing = out.file != platform::kNoFile;
   if (!existing || (out.regular && out.names == 1)) {
     const platform::OpenedFile created = platform::create_replacement(out.name, out.file, out.replacement);
@@ -82,7 +95,6 @@ platform::SystemError start_output(TextOutput& output) {
   if (out.regular && !output_replaces(output)) {
     if (const platform::SystemError error = platform::truncate_to_empty(out.file)) return error;
   }
-  allocate_blocks(out, kTableBlockSize);
   return 0;
 }
 

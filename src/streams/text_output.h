@@ -78,6 +78,10 @@ platform::SystemError open_output(TextOutput& out, const std::string& name);
 // cannot be created.
 platform::SystemError start_output(TextOutput& out);
 inline bool output_replaces(const TextOutput& out) { return !fields_of(out).replacement.path.empty(); }
+// After close_output: how often the replacement was tried again to take its
+// name while another program held the file (Windows), and how long it waited.
+inline unsigned output_move_retries(const TextOutput& out) { return fields_of(out).replacement.move_retries; }
+inline unsigned output_move_waited_ms(const TextOutput& out) { return fields_of(out).replacement.move_waited_ms; }
 // Writes what is buffered and closes the file, and puts a replacement in its
 // place; returns the first write error, or the close's or the replacement's. A replacement
 // is removed when anything failed.

@@ -56,6 +56,13 @@ std::int64_t count_tokens(std::string_view text) {
 }  // namespace
 
 int count_fields(std::string_view working, std::string& last_token, std::int64_t* fields_left_out) {
+  std::string_view token;
+  const int count = count_fields(working, token, fields_left_out);
+  last_token.assign(token);
+  return count;
+}
+
+int count_fields(std::string_view working, std::string_view& last_token, std::int64_t* fields_left_out) {
   const std::string_view whole = working;
   std::int64_t count = 0;
   std::int64_t distinct = 0;     // tokens counted, each once
@@ -78,40 +85,48 @@ int count_fields(std::string_view working, std::string& last_token, std::int64_t
     drop_prefix(working, static_cast<std::ptrdiff_t>(find_tab(working)));
     if (token_value == 0) break;
   }
-  last_token.assign(current);
+  last_token = current;
   if (fields_left_out != nullptr) *fields_left_out = count_tokens(whole) - distinct;
   return count > INT32_MAX ? INT32_MAX : static_cast<int>(count);
 }
 
 ColumnCount count_columns(TextInput& input, const RunSettings& settings) {
   ColumnCount result;
-  std::string line;
+  HeldText& line = result.line_2;
   // Line 1 is not looked at, so it is skipped rather than held, whatever its length.
   result.line_2_found = skip_line(input) && read_line(input, line);
+  if (input_error(input) != 0) return result;
+  const std::string_view whole = held_view(line);
   // UTF-16 text has a NUL byte beside each character of the Latin alphabet.
-  const auto nuls = std::count(line.begin(), line.end(), '\0');
-  result.utf16 = nuls >= 2 && static_cast<std::size_t>(nuls) * 3 >= line.size();
+  const auto nuls = std::count(whole.begin(), whole.end(), '\0');
+  result.utf16 = nuls >= 2 && static_cast<std::size_t>(nuls) * 3 >= whole.size();
   // The area line is text: it ends at a NUL byte, should one be in it.
-  line.resize(std::min(line.find('\0'), line.size()));
-  if (line.find(kFieldSeparator[0]) == std::string::npos) {
+  const std::size_t length = std::min(whole.find('\0'), whole.size());
+  const std::string_view text = whole.substr(0, length);
+  if (text.find(kFieldSeparator[0]) == std::string_view::npos) {
     // Commas among blanks are decimal commas, which the blanks' report covers.
-    if (line.find(';') != std::string::npos) {
+    if (text.find(';') != std::string_view::npos) {
       result.other_separator = ';';
-    } else if (line.find(',') != std::string::npos && line.find(' ') == std::string::npos) {
+    } else if (text.find(',') != std::string_view::npos && text.find(' ') == std::string_view::npos) {
       result.other_separator = ',';
     }
   }
-  if (!result.line_2_found || line.size() <= kAreaLineLabelWidth) return result;
+  if (!result.line_2_found || length <= kAreaLineLabelWidth) return result;
+  // The working string, in place: the line behind its labels, and a tab written
+  // over the NUL or behind the line.
+  if (length == line.size && !reserve_held(line, 1)) {
+    fail_input_for_memory(input);
+    return result;
+  }
+  line.bytes[length] = kFieldSeparator[0];
+  const std::string_view working(line.bytes.get() + kAreaLineLabelWidth, length + 1 - kAreaLineLabelWidth);
   result.area_line_read = true;
-  // The working string, built in place: the line behind its labels, and a tab.
-  line.erase(0, kAreaLineLabelWidth);
-  line += kFieldSeparator;
 
   if (settings.column_count_given) {
     result.count = settings.column_count;
-    result.token.assign(line, 0, line.size() - 1);  // the remainder of line 2
+    result.token = working.substr(0, working.size() - 1);  // the remainder of line 2
   } else {
-    result.count = count_fields(line, result.token, &result.fields_left_out);
+    result.count = count_fields(working, result.token, &result.fields_left_out);
   }
   return result;
 }

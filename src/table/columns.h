@@ -1,6 +1,8 @@
 // Column detection: reads lines 1 and 2 of the input, rejects a missing or short
 // area line, and gives the column count (argument 4 when it was given, else the
 // count of the fields of the area line) with the token the console line shows.
+// Line 2 is held once, and the token is a part of it; a line 2 that does not fit
+// in memory ends the input with that error (input_error).
 #pragma once
 
 #include <cstddef>
@@ -16,8 +18,9 @@ struct ColumnCount {
   bool line_2_found = false;    // false: the input has no line 2
   bool area_line_read = false;  // false: line 2 is missing or has at most 12 characters
   std::int32_t count = 0;
-  std::string token;                 // the field that ended the count; with a given count,
-                                     // the remainder of line 2
+  HeldText line_2;                   // line 2, held once, whatever its length
+  std::string_view token;            // in line_2: the field that ended the count; with a
+                                     // given count, the remainder of line 2
   std::int64_t fields_left_out = 0;  // fields of line 2 that the count did not reach
   bool utf16 = false;                // line 2 looks like UTF-16 text: NUL bytes between its characters
   char other_separator = 0;          // line 2 holds no tab, but this (';' or ',') between its fields
@@ -38,5 +41,7 @@ void drop_prefix(std::string_view& text, std::ptrdiff_t n);
 // fields of the working string were never counted: those behind a field that
 // reads as 0, and the parts of a field that are separated by blanks, not tabs.
 int count_fields(std::string_view working, std::string& last_token, std::int64_t* fields_left_out = nullptr);
+// The same, with the token a part of `working`.
+int count_fields(std::string_view working, std::string_view& last_token, std::int64_t* fields_left_out = nullptr);
 
 }  // namespace floveran

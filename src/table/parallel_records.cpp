@@ -30,7 +30,11 @@
 // kBytesInFlight of input are held; the output of a chunk is at most
 // kOutputPerInputByte times its input, so the outputs of the chunks alive (those in flight, the one being filled and
 // the next) stay within a few tens of megabytes for any table and any number of
-// threads.
+// threads. The threads yield to the memory at hand: a thread that cannot be
+// started is not waited for, a chunk for which there is no memory is not read
+// (those in flight are converted, and the rest goes to the run's own loop), and a
+// worker that runs out of memory on its chunk leaves that chunk not clean, so the
+// run's own loop converts it.
 #include "table/parallel_records.h"
 
 #include <algorithm>
@@ -39,6 +43,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string_view>
 #include <system_error>
 #include <thread>
@@ -71,7 +76,7 @@ constexpr std::uint64_t kParallelTableBytes = std::uint64_t{4} << 20;
 constexpr std::uint64_t kParallelTableChunks = 4;
 
 struct Chunk {
-  std::unique_ptr<char[]> bytes;  // translated input, cut behind an LF (but the last)
+  HeapBytes bytes;  // translated input, cut behind an LF (but the last)
   std::size_t capacity = 0;
   std::size_t size = 0;
   // What the worker made of it.
@@ -105,14 +110,20 @@ struct Workers {
 };
 
 // The record loop on the chunk alone; the chunk's bytes are lent to the input
-// in memory and handed back.
+// in memory and handed back. A chunk whose conversion ran out of memory (for its
+// progress marks, or the text of a failed scan) is not clean: the run's own loop
+// converts it again, which keeps no such things for later.
 void convert_chunk(Chunk& chunk, const RunSettings& settings, const std::vector<double>& areas) {
   TextInput in;
   open_memory_input(in, std::move(chunk.bytes), chunk.size, 0);
   RecordLoopState loop;
   chunk.marks.clear();
   const RecordStreams streams{in, chunk.output, chunk.console, areas, &chunk.marks};
-  chunk.clean = convert_records_until(streams, settings, loop) == LoopStop::input_ended;
+  try {
+    chunk.clean = convert_records_until(streams, settings, loop) == LoopStop::input_ended;
+  } catch (const std::bad_alloc&) {
+    chunk.clean = false;
+  }
   chunk.records = loop.records;
   chunk.line_ends = consumed_line_ends(in);
   chunk.findings = std::move(loop.findings);
@@ -189,11 +200,14 @@ void run_worker(Workers& workers, const RunSettings& settings, const std::vector
 // As many as the system gives, up to `count`.
 void start_workers(Workers& workers, std::size_t count, const RunSettings& settings, const std::vector<double>& areas) {
   try {
+    workers.threads.reserve(count);
     while (workers.threads.size() < count) {
       workers.threads.emplace_back(run_worker, std::ref(workers), std::cref(settings), std::cref(areas));
     }
   } catch (const std::system_error&) {
     // No more threads: those started do the work.
+  } catch (const std::bad_alloc&) {
+    // No memory for more (a thread's stack is memory too): the same.
   }
 }
 
@@ -210,9 +224,14 @@ void stop_workers(Workers& workers) {
 
 // Room for all the chunk's output is made here, so that the workers allocate
 // nothing (memory freed by a thread of its own would be held apart from the rest).
-void hand_to_worker(Workers& workers, Chunk& chunk) {
+// False, handing nothing, when there is no memory for it.
+bool hand_to_worker(Workers& workers, Chunk& chunk) {
   const std::size_t room = kOutputPerInputByte * chunk.size + 64;
-  reserve_output_room(chunk.output, room);
+  try {
+    reserve_output_room(chunk.output, room);
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
   {
     std::lock_guard lock(workers.mutex);
     chunk.done = false;
@@ -221,6 +240,7 @@ void hand_to_worker(Workers& workers, Chunk& chunk) {
     workers.unwritten.push_back(&chunk);
   }
   workers.work_waiting.notify_one();
+  return true;
 }
 
 // The oldest chunk no worker has taken yet, taken from them; none when all are.
@@ -247,23 +267,28 @@ void wait_until_written(Workers& workers, const Chunk& chunk) {
   workers.chunk_written.wait(lock, [&] { return chunk.written || workers.writing_ended; });
 }
 
-void reserve(Chunk& chunk, std::size_t size) {
-  if (chunk.capacity >= size) return;
+// False when there is no memory for it.
+bool reserve(Chunk& chunk, std::size_t size) {
+  if (chunk.capacity >= size) return true;
   const std::size_t capacity = std::max(size, 2 * chunk.capacity);
-  auto grown = std::make_unique_for_overwrite<char[]>(capacity);
-  if (chunk.size > 0) std::memcpy(grown.get(), chunk.bytes.get(), chunk.size);
-  chunk.bytes = std::move(grown);
+  if (!resize_bytes(chunk.bytes, capacity)) return false;
   chunk.capacity = capacity;
+  return true;
 }
 
+// A chunk to fill, or none when there is no memory for a new one.
 std::unique_ptr<Chunk> spare_chunk(std::vector<std::unique_ptr<Chunk>>& spares, std::size_t target) {
   if (spares.empty()) {
-    auto chunk = std::make_unique<Chunk>();
-    reserve(*chunk, target);
-    open_memory_output(chunk->output, kOutputPerInputByte * target);
-    open_memory_output(chunk->console, 4096);
-    chunk->marks.reserve(256);
-    return chunk;
+    try {
+      auto chunk = std::make_unique<Chunk>();
+      if (!reserve(*chunk, target)) return nullptr;
+      open_memory_output(chunk->output, kOutputPerInputByte * target);
+      open_memory_output(chunk->console, 4096);
+      chunk->marks.reserve(256);
+      return chunk;
+    } catch (const std::bad_alloc&) {
+      return nullptr;
+    }
   }
   std::unique_ptr<Chunk> chunk = std::move(spares.back());
   spares.pop_back();
@@ -276,8 +301,9 @@ struct ChunkReader {
   std::size_t target = 0;
   std::unique_ptr<Chunk> partial;
   bool ended = false;      // the input has ended; the last chunk, if any, is cut
-  bool hand_back = false;  // a line too long for a chunk: the partial chunk and the
-                           // rest of the input go to one thread
+  bool hand_back = false;  // a line too long for a chunk, or no memory for another
+                           // chunk: the partial chunk and the rest of the input go
+                           // to one thread
 };
 
 // The partial chunk up to its last LF, the rest carried into the next; none when
@@ -288,7 +314,11 @@ std::unique_ptr<Chunk> cut_chunk(ChunkReader& reader, std::vector<std::unique_pt
   if (last_lf == std::string_view::npos) return nullptr;
   std::unique_ptr<Chunk> next = spare_chunk(spares, reader.target);
   const std::size_t carried = chunk.size - (last_lf + 1);
-  reserve(*next, carried);
+  if (!next || !reserve(*next, carried)) {
+    if (next) spares.push_back(std::move(next));
+    reader.hand_back = true;
+    return nullptr;
+  }
   if (carried > 0) std::memcpy(next->bytes.get(), chunk.bytes.get() + last_lf + 1, carried);
   next->size = carried;
   chunk.size = last_lf + 1;
@@ -318,13 +348,16 @@ std::unique_ptr<Chunk> read_step(TextInput& in, ChunkReader& reader, std::vector
     take = static_cast<std::size_t>(static_cast<const char*>(lf) - window) + 1;
   }
   take = std::min(take, kLargestChunk - chunk.size);
-  reserve(chunk, chunk.size + take);
+  if (!reserve(chunk, chunk.size + take)) {
+    reader.hand_back = true;
+    return nullptr;
+  }
   std::memcpy(chunk.bytes.get() + chunk.size, window, take);
   chunk.size += take;
   consume_input_to(in, window + take);
   if (chunk.size < reader.target) return nullptr;
   std::unique_ptr<Chunk> cut = cut_chunk(reader, spares);
-  if (!cut) reader.hand_back = chunk.size == kLargestChunk;
+  if (!cut && chunk.size == kLargestChunk) reader.hand_back = true;
   return cut;
 }
 
@@ -369,6 +402,7 @@ void convert_records_in_parallel(RunState& state, const RunSettings& settings, R
   ChunkReader reader;
   reader.target = chunk_target(settings, converting);
   reader.partial = spare_chunk(spares, reader.target);
+  reader.hand_back = !reader.partial;
   std::int64_t line_ends = consumed_line_ends(in);  // in front of the first chunk not written
   for (;;) {
     // The chunks written by now (as soon as they were done, so that the progress
@@ -398,8 +432,21 @@ void convert_records_in_parallel(RunState& state, const RunSettings& settings, R
       if (!cut && (!would_wait || in_flight.empty())) cut = read_step(in, reader, spares);
       if (cut) {
         bytes_in_flight += cut->size;
-        hand_to_worker(workers, *cut);
+        const bool handed = hand_to_worker(workers, *cut);
         in_flight.push_back(std::move(cut));
+        if (!handed) {
+          // Converted here, or, with no memory for its output either, left to the run's own loop.
+          reader.hand_back = true;
+          Chunk& chunk = *in_flight.back();
+          {
+            std::lock_guard lock(workers.mutex);
+            chunk.done = false;
+            chunk.written = false;
+            workers.unwritten.push_back(&chunk);
+          }
+          chunk.clean = false;
+          finish_chunk(workers, chunk);
+        }
       }
       if (!would_wait || in_flight.empty() || cut) continue;
     } else if (in_flight.empty()) {
@@ -416,9 +463,16 @@ void convert_records_in_parallel(RunState& state, const RunSettings& settings, R
   stop_workers(workers);
   flush_before_reads(in, flushed_console);
 
+  // The memory of the outputs goes back first, for putting the input back.
+  spares.clear();
+  for (const std::unique_ptr<Chunk>& chunk : in_flight) {
+    chunk->output = TextOutput{};
+    chunk->console = TextOutput{};
+  }
   std::vector<std::string_view> rest;
   for (const std::unique_ptr<Chunk>& chunk : in_flight) rest.emplace_back(chunk->bytes.get(), chunk->size);
   if (reader.partial) rest.emplace_back(reader.partial->bytes.get(), reader.partial->size);
+  // With no memory to put them back, the input ends with that error, and the run fails.
   unread_input(in, rest, line_ends);
 }
 

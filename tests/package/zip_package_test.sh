@@ -59,9 +59,10 @@ grep -q "SYNOPSIS" "$work/unpacked/$folder/floveran.txt" && ok "floveran.txt is 
   fail "floveran.txt does not hold the manual page"
 
 exe=$work/unpacked/$folder/floveran.exe
-# The DLLs that every Windows has; the C++ and GCC runtimes must be linked in.
+# The DLLs that every Windows has (ADVAPI32 for the access rules of the output);
+# the C++ and GCC runtimes must be linked in.
 dlls=$("$objdump" -p "$exe" | awk '/DLL Name:/ {print $3}')
-unexpected=$(echo "$dlls" | grep -Eiv '^(KERNEL32|msvcrt|SHELL32|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\.dll$' || true)
+unexpected=$(echo "$dlls" | grep -Eiv '^(KERNEL32|ADVAPI32|msvcrt|SHELL32|ucrtbase|api-ms-win-crt-[a-z0-9-]+)\.dll$' || true)
 if [ -z "$dlls" ]; then
   fail "objdump found no imports in floveran.exe"
 elif [ -n "$unexpected" ]; then

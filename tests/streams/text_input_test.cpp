@@ -211,7 +211,7 @@ TEST_P(LineReading, BytesPutBackReadAsIfNeverTaken) {
 TEST_P(LineReading, InputInMemoryIsTheBytesAlone) {
   const LineCase& c = GetParam();
   const std::string translated = translated_text(c);
-  auto bytes = std::make_unique<char[]>(translated.size() + 1);
+  HeapBytes bytes = allocate_bytes(translated.size() + 1);
   std::copy(translated.begin(), translated.end(), bytes.get());
   TextInput in;
   open_memory_input(in, std::move(bytes), translated.size(), 100);

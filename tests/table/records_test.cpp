@@ -35,7 +35,7 @@ LoopRun run_loop(const std::string& bytes, std::uint64_t pause_at = kNoPause) {
   settings.column_count = 3;
   const std::vector<double> areas = {0.0, 100.0, 50.0, 25.0};
   TextInput in;
-  auto copy = std::make_unique<char[]>(bytes.size() + 1);
+  HeapBytes copy = allocate_bytes(bytes.size() + 1);
   std::memcpy(copy.get(), bytes.data(), bytes.size());
   open_memory_input(in, std::move(copy), bytes.size(), 0);
   TextOutput output;
