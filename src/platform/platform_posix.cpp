@@ -1,8 +1,8 @@
 // The file, signal and processor seam on POSIX systems: open, read, write, lseek,
 // fstat and close on raw descriptors, every call retried when a signal interrupts
-// it, and poll to see whether a read would wait; replacements made with mkostemp,
-// fchmod, fchown and rename; interrupts caught with sigaction, by a handler that
-// does only what a handler may; the processors from sched_getaffinity, the quotas
+// it, and poll to see whether a read would wait; replacements made with O_TMPFILE
+// and linkat on Linux, else mkostemp, and fchmod, fchown and rename; interrupts
+// caught with sigaction, by a handler that does only what a handler may; the processors from sched_getaffinity, the quotas
 // of the control groups and the running processes of /proc on Linux, the
 // processors online elsewhere.
 #include <dirent.h>
@@ -11,6 +11,7 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -67,7 +68,9 @@ OpenedFile open_with(const std::string& name, int flags) {
 
 // ----------------------------------------------------------------- interrupts
 
-const int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+// Those a user or a script sends to end a process, and those that end it unless
+// caught (a timer's, or a signal meant for a program that would handle it).
+const int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2};
 
 sigset_t interrupt_set() {
   sigset_t set;
@@ -181,23 +184,36 @@ std::string replacement_pattern(const std::string& target) {
          std::string(kReplacementEndingSize, 'X');
 }
 
+// Whether a file is mounted on a name of its own (as a file bound into a
+// container): 1 or 0, or -1 where the system cannot tell.
+int mounted_on_its_own(int fd) {
+#ifdef STATX_ATTR_MOUNT_ROOT
+  struct statx status {};
+  if (::statx(fd, "", AT_EMPTY_PATH, 0, &status) == 0 && (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+    return (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0 ? 1 : 0;
+  }
+#else
+  (void)fd;
+#endif
+  return -1;
+}
+
 // Whether a new file in the target's folder can take the place of the existing
-// file: on the same volume and not mounted there on its own (a file bound into
-// a container), named by the target (not a file reached through a name that has
-// changed since), and in a folder that lets the process replace it (a sticky
-// folder, such as /tmp, lets only the owner of a file or of the folder).
+// file: not mounted there on its own (a file bound into a container), named by
+// the target (not a file reached through a name that has changed since), and in
+// a folder that lets the process replace it (a sticky folder, such as /tmp, lets
+// only the owner of a file or of the folder). Where the system cannot tell a
+// mount point, a file on another device than a new file beside it is taken for
+// one; where it can, the device numbers decide nothing: an overlay file system
+// gives the files of its lower layers other device numbers than new files, and
+// replaces them all the same.
 SystemError check_replaceable(int existing, int created, const std::string& target) {
   struct stat old {
   }, fresh{}, named{}, folder{};
   if (::fstat(existing, &old) != 0 || ::fstat(created, &fresh) != 0) return errno;
-  if (old.st_dev != fresh.st_dev) return EXDEV;
-#ifdef STATX_ATTR_MOUNT_ROOT
-  struct statx mount_root {};
-  if (::statx(existing, "", AT_EMPTY_PATH, 0, &mount_root) == 0 &&
-      (mount_root.stx_attributes_mask & mount_root.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0) {
-    return EBUSY;
-  }
-#endif
+  const int mounted = mounted_on_its_own(existing);
+  if (mounted > 0) return EBUSY;
+  if (mounted < 0 && old.st_dev != fresh.st_dev) return EXDEV;
   if (::stat(target.c_str(), &named) != 0) return errno;
   if (!(identity_of(named) == identity_of(old))) return ESTALE;
   const std::string folder_name = folder_of(target);
@@ -207,6 +223,74 @@ SystemError check_replaceable(int existing, int created, const std::string& targ
     return EPERM;
   }
   return 0;
+}
+
+// Fills the X's that end a replacement's pattern with letters that differ from
+// call to call (the time, the process and the attempt, mixed), for a name that
+// is then tried.
+void fill_unique_ending(std::string& path, unsigned attempt) {
+  constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::uint64_t mix = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                      (static_cast<std::uint64_t>(::getpid()) << 44) ^ (std::uint64_t{attempt} * 0x9E3779B97F4A7C15u);
+  // splitmix64's finaliser spreads every bit of the mix over the whole word.
+  mix = (mix ^ (mix >> 30)) * 0xBF58476D1CE4E5B9u;
+  mix = (mix ^ (mix >> 27)) * 0x94D049BB133111EBu;
+  mix ^= mix >> 31;
+  for (std::size_t i = path.size() - kReplacementEndingSize; i < path.size(); ++i) {
+    path[i] = kLetters[mix % (sizeof kLetters - 1)];
+    mix /= sizeof kLetters - 1;
+  }
+}
+
+// The name by which a descriptor's file can be linked into a folder.
+std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A new file without a name in `folder` (O_TMPFILE), readable by its owner only,
+// or -1 and the error. EOPNOTSUPP where the file system makes none (a kernel
+// that does not know the flag says EISDIR or EINVAL), and where the process could
+// not give it a name later: without /proc, only a process that may link any
+// file by its descriptor can.
+int create_unnamed(const std::string& folder, SystemError& error) {
+#ifdef O_TMPFILE
+  int fd;
+  do {
+    fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error = errno == EISDIR || errno == EINVAL ? EOPNOTSUPP : errno;
+    return -1;
+  }
+  if (::access(descriptor_path(fd).c_str(), F_OK) != 0 && ::geteuid() != 0) {
+    ::close(fd);
+    error = EOPNOTSUPP;
+    return -1;
+  }
+  return fd;
+#else
+  (void)folder;
+  error = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
+// Gives a file without a name the hidden name `path` (its pattern, whose ending is
+// filled with one not taken). Through /proc/self/fd, or, where that fails, by the
+// descriptor itself, which takes a privilege.
+SystemError link_unnamed(int fd, std::string& path) {
+  for (unsigned attempt = 0;; ++attempt) {
+    fill_unique_ending(path, attempt);
+    if (::linkat(AT_FDCWD, descriptor_path(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    SystemError error = errno;
+#ifdef AT_EMPTY_PATH
+    if (error != EEXIST) {
+      if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+      if (errno == EEXIST) error = EEXIST;
+    }
+#endif
+    if (error != EEXIST || attempt == 100) return error;
+  }
 }
 
 // The permission bits (and owner and group) the replaced file had, or those of a
@@ -323,8 +407,11 @@ OpenedFile create_replacement(const std::string& name, FileHandle existing, Repl
     return created;
   }
   std::string path = replacement_pattern(target);
-  int fd;
-  {
+  int fd = create_unnamed(folder_of(target), created.error);
+  const bool unnamed = fd >= 0;
+  if (!unnamed) {
+    if (created.error != EOPNOTSUPP) return created;
+    created.error = 0;
     // Created and registered for removal in one step, as far as interrupts see.
     BlockedInterrupts blocked;
     do {
@@ -336,7 +423,7 @@ OpenedFile create_replacement(const std::string& name, FileHandle existing, Repl
     }
     set_removal(path);
   }
-  replacement = {path, target};
+  replacement = {path, target, unnamed};
   if (existing != kNoFile) {
     if (const SystemError refused = check_replaceable(descriptor(existing), fd, target)) {
       discard_replacement(fd, replacement);
@@ -349,27 +436,51 @@ OpenedFile create_replacement(const std::string& name, FileHandle existing, Repl
   return opened;
 }
 
+bool cannot_be_replaced(SystemError error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == EXDEV || error == EBUSY;
+}
+
 SystemError commit_replacement(FileHandle file, Replacement& replacement) {
   pass_on_permissions(descriptor(file), replacement.target);
-  SystemError error = close_file(file);
-  BlockedInterrupts blocked;
+  // From here to the end of the process an interrupt waits, unless the table
+  // fails to take its name: a file without a name is given one only now, and
+  // is removed if anything fails, before an interrupt can end the process.
+  sigset_t before;
+  const sigset_t set = interrupt_set();
+  ::pthread_sigmask(SIG_BLOCK, &set, &before);
+  bool named = !replacement.unnamed;
+  SystemError error = 0;
+  if (!named) named = (error = link_unnamed(descriptor(file), replacement.path)) == 0;
+  const SystemError closed = close_file(file);
+  if (error == 0) error = closed;
   if (error == 0 && ::rename(replacement.path.c_str(), replacement.target.c_str()) != 0) error = errno;
   if (error != 0) {
-    ::unlink(replacement.path.c_str());
+    if (named) ::unlink(replacement.path.c_str());
   } else {
     set_interrupt_note({});
   }
   set_removal({});
   replacement = {};
+  if (error != 0) ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return error;
 }
 
 void discard_replacement(FileHandle file, Replacement& replacement) {
   if (file != kNoFile) close_file(file);
   BlockedInterrupts blocked;
-  if (!replacement.path.empty()) ::unlink(replacement.path.c_str());
+  if (!replacement.path.empty() && !replacement.unnamed) ::unlink(replacement.path.c_str());
   set_removal({});
   replacement = {};
+}
+
+void start_write_back(FileHandle file, std::uint64_t offset, std::uint64_t size) {
+#if defined(__linux__)
+  ::sync_file_range(descriptor(file), static_cast<off64_t>(offset), static_cast<off64_t>(size), SYNC_FILE_RANGE_WRITE);
+#else
+  (void)file;
+  (void)offset;
+  (void)size;
+#endif
 }
 
 ReadResult read_bytes(FileHandle file, char* destination, std::size_t size) {
@@ -415,7 +526,8 @@ FileHandle standard_error() { return STDERR_FILENO; }
 
 namespace {
 
-OpenedFile duplicate_standard(int fd, bool reading) {
+// A duplicate of an open descriptor, above the standard ones.
+OpenedFile duplicate_descriptor(int fd, bool reading) {
   const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, 3);
   if (copy < 0) {
     OpenedFile failed;
@@ -423,6 +535,21 @@ OpenedFile duplicate_standard(int fd, bool reading) {
     return failed;
   }
   return describe(copy, reading);
+}
+
+// The descriptor a name stands for, or -1 for any other name.
+int descriptor_named(const std::string& name) {
+  if (name == "/dev/stdout") return STDOUT_FILENO;
+  if (name == "/dev/stderr") return STDERR_FILENO;
+  for (const std::string_view folder : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
+    if (!name.starts_with(folder)) continue;
+    const std::string_view number = std::string_view(name).substr(folder.size());
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string_view::npos) {
+      return -1;
+    }
+    return std::stoi(std::string(number));
+  }
+  return -1;
 }
 
 }  // namespace
@@ -436,11 +563,21 @@ void open_missing_standard_streams() {
   }
 }
 
-OpenedFile open_standard_input() { return duplicate_standard(STDIN_FILENO, true); }
+OpenedFile open_standard_input() { return duplicate_descriptor(STDIN_FILENO, true); }
 
-OpenedFile open_standard_output() { return duplicate_standard(STDOUT_FILENO, false); }
+OpenedFile open_standard_output() { return duplicate_descriptor(STDOUT_FILENO, false); }
 
-void keep_running_on_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
+bool open_descriptor_by_name(const std::string& name, OpenedFile& opened) {
+  const int fd = descriptor_named(name);
+  if (fd < 0) return false;
+  opened = duplicate_descriptor(fd, false);
+  return true;
+}
+
+void keep_running_on_failed_writes() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 void end_by_interrupts(std::string_view note) {
   set_interrupt_note(note);
@@ -459,6 +596,13 @@ void set_interrupt_note(std::string_view note) {
   note_storage().assign(note);
   interrupt_work.note = note_storage().data();
   interrupt_work.note_size = note_storage().size();
+}
+
+// The other threads of the process hold them off already
+// (keep_interrupts_off_this_thread), or have ended.
+void hold_interrupts_to_the_end() {
+  const sigset_t set = interrupt_set();
+  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 int available_processors() {
