@@ -107,11 +107,13 @@ SystemError commit_replacement(FileHandle file, Replacement& replacement);
 // Closes the new file and removes it.
 void discard_replacement(FileHandle file, Replacement& replacement);
 
-// Starts writing to the disk the bytes [offset, offset + size) of a file being
-// written, without waiting for them (Linux; nothing elsewhere), so that the file
-// system places them while the run goes on rather than when the file takes its
-// name.
-void start_write_back(FileHandle file, std::uint64_t offset, std::uint64_t size);
+// Starts writing to the disk the bytes [offset, offset + size) of a replacement
+// being written, without waiting for them (Linux; nothing elsewhere), so that the
+// file system places them while the run goes on rather than when the file takes
+// its name; the first call also lets go of the bytes of `replaced`, the file it
+// is to replace, held in memory, which would otherwise be let go of when it
+// loses its name. A thread of its own does both.
+void start_write_back(FileHandle file, std::uint64_t offset, std::uint64_t size, FileHandle replaced);
 
 struct ReadResult {
   std::size_t size = 0;  // 0 at end of input

@@ -17,9 +17,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/platform.h"
 #include "platform/processor_texts.h"
@@ -319,6 +323,61 @@ void pass_on_permissions(int fd, const std::string& target) {
   ::fchmod(fd, mode);
 }
 
+// ----------------------------------------------------------------- write-back
+
+// The thread that starts the write-back of the ranges of a replacement it is
+// handed (sync_file_range), so that the writer never waits for the disk's queue
+// meanwhile, after letting go of the cached bytes of the file replaced. One at a
+// time: a run writes one replacement. The callers of start_write_back take
+// turns (the writes of an output are made one at a time).
+struct WriteBack {
+  int fd = -1;
+  int replaced = -1;  // a duplicate of the file replaced, whose cached bytes go first
+  std::mutex mutex;
+  std::condition_variable more;
+  std::uint64_t started = 0;    // the bytes whose write-back has been started ...
+  std::uint64_t requested = 0;  // ... and those handed over
+  bool ending = false;
+  std::thread thread;
+};
+WriteBack* write_back = nullptr;
+
+void start_write_back_of_ranges(WriteBack& work) {
+  const sigset_t interrupts = interrupt_set();
+  ::pthread_sigmask(SIG_BLOCK, &interrupts, nullptr);
+  if (work.replaced >= 0) {
+    ::posix_fadvise(work.replaced, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(work.replaced);
+  }
+  std::unique_lock<std::mutex> lock(work.mutex);
+  for (;;) {
+    work.more.wait(lock, [&work] { return work.ending || work.requested > work.started; });
+    if (work.ending) return;
+    const std::uint64_t from = work.started;
+    const std::uint64_t to = work.requested;
+    lock.unlock();
+#if defined(__linux__)
+    ::sync_file_range(work.fd, static_cast<off64_t>(from), static_cast<off64_t>(to - from), SYNC_FILE_RANGE_WRITE);
+#endif
+    lock.lock();
+    work.started = to;
+  }
+}
+
+// Stops the thread of a file's write-back, if it has one, before the file is
+// closed; what it was not handed yet is left to the system.
+void end_write_back(int fd) {
+  if (write_back == nullptr || write_back->fd != fd) return;
+  {
+    std::lock_guard<std::mutex> lock(write_back->mutex);
+    write_back->ending = true;
+  }
+  write_back->more.notify_one();
+  write_back->thread.join();
+  delete write_back;
+  write_back = nullptr;
+}
+
 // ----------------------------------------------------------------- processors
 
 // The processors in the calling thread's affinity mask (which a new process
@@ -447,6 +506,7 @@ SystemError commit_replacement(FileHandle file, Replacement& replacement) {
   // is removed if anything fails, before an interrupt can end the process.
   sigset_t before;
   const sigset_t set = interrupt_set();
+  end_write_back(descriptor(file));
   ::pthread_sigmask(SIG_BLOCK, &set, &before);
   bool named = !replacement.unnamed;
   SystemError error = 0;
@@ -466,6 +526,7 @@ SystemError commit_replacement(FileHandle file, Replacement& replacement) {
 }
 
 void discard_replacement(FileHandle file, Replacement& replacement) {
+  end_write_back(descriptor(file));
   if (file != kNoFile) close_file(file);
   BlockedInterrupts blocked;
   if (!replacement.path.empty() && !replacement.unnamed) ::unlink(replacement.path.c_str());
@@ -473,13 +534,36 @@ void discard_replacement(FileHandle file, Replacement& replacement) {
   replacement = {};
 }
 
-void start_write_back(FileHandle file, std::uint64_t offset, std::uint64_t size) {
+// A thread that cannot be started leaves the write-back to the system.
+void start_write_back(FileHandle file, std::uint64_t offset, std::uint64_t size, FileHandle replaced) {
 #if defined(__linux__)
-  ::sync_file_range(descriptor(file), static_cast<off64_t>(offset), static_cast<off64_t>(size), SYNC_FILE_RANGE_WRITE);
+  if (write_back != nullptr && write_back->fd != descriptor(file)) return;
+  if (write_back == nullptr) {
+    std::unique_ptr<WriteBack> work;
+    try {
+      work = std::make_unique<WriteBack>();
+      work->fd = descriptor(file);
+      work->started = offset;
+      if (replaced != kNoFile) work->replaced = ::fcntl(descriptor(replaced), F_DUPFD_CLOEXEC, 3);
+      // Started with the interrupts held off, as the thread keeps them.
+      BlockedInterrupts blocked;
+      work->thread = std::thread(start_write_back_of_ranges, std::ref(*work));
+    } catch (const std::exception&) {
+      if (work != nullptr && work->replaced >= 0) ::close(work->replaced);
+      return;
+    }
+    write_back = work.release();
+  }
+  {
+    std::lock_guard<std::mutex> lock(write_back->mutex);
+    write_back->requested = std::max(write_back->requested, offset + size);
+  }
+  write_back->more.notify_one();
 #else
   (void)file;
   (void)offset;
   (void)size;
+  (void)replaced;
 #endif
 }
 

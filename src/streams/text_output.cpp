@@ -13,7 +13,7 @@ constexpr std::size_t kConsoleBlockSize = 4096;
 constexpr std::size_t kErrorsBlockSize = 1024;
 // A replacement's bytes are sent on to the disk in steps of this many, behind
 // the writes (see write_to_file).
-constexpr std::uint64_t kWriteBackStep = 8 * 1024 * 1024;
+constexpr std::uint64_t kWriteBackStep = 2 * 1024 * 1024;
 
 void allocate_buffer(OutputFields& out, std::size_t capacity) {
   out.buffer = std::make_unique_for_overwrite<char[]>(capacity);
@@ -28,15 +28,15 @@ void allocate_blocks(OutputFields& out, std::size_t block) {
 }
 
 // A replacement of an existing file sends its bytes on to the disk while the run
-// goes on, a step behind the writes: a file system that places the blocks of a
+// goes on, step by step behind the writes: a file system that places the blocks of a
 // file only when it takes the name of another (ext4's rule for replacement by
 // rename) then has little left to place at that moment, where it would stop the
-// run for all of them. New files are left to the system.
+// run for all of them. New files are left to the system. The bytes of the file
+// replaced, held in memory, are let go of meanwhile too (see start_output).
 void start_write_back(OutputFields& out) {
-  if (out.replacement.path.empty() || out.identity == platform::FileIdentity{}) return;
-  if (out.handed - out.written_back < 2 * kWriteBackStep) return;
-  const std::uint64_t end = (out.handed / kWriteBackStep - 1) * kWriteBackStep;
-  platform::start_write_back(out.file, out.written_back, end - out.written_back);
+  if (!out.replaces_a_file || out.handed - out.written_back < kWriteBackStep) return;
+  const std::uint64_t end = out.handed / kWriteBackStep * kWriteBackStep;
+  platform::start_write_back(out.file, out.written_back, end - out.written_back, platform::kNoFile);
   out.written_back = end;
 }
 
@@ -101,7 +101,11 @@ platform::SystemError start_output(TextOutput& output) {
   if (!existing || (out.regular && out.names == 1)) {
     const platform::OpenedFile created = platform::create_replacement(out.name, out.file, out.replacement);
     if (created.handle != platform::kNoFile) {
-      if (existing) platform::close_file(out.file);
+      if (existing) {
+        out.replaces_a_file = true;
+        platform::start_write_back(created.handle, 0, 0, out.file);
+        platform::close_file(out.file);
+      }
       out.file = created.handle;
     } else if (!existing || !platform::cannot_be_replaced(created.error)) {
       return created.error;

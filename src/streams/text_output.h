@@ -42,6 +42,7 @@ struct OutputFields {
                                            // it could not be replaced (see start_output)
   bool cut_pending = false;                // written in place: cut to length 0 at the first
                                            // write, or on close when nothing was written
+  bool replaces_a_file = false;            // the replacement takes the name of an existing file
   std::uint64_t written_back = 0;          // bytes whose write to the disk has been started
   platform::SystemError error = 0;         // the first write or close error
   bool drop_on_error = false;              // a failed write stops all writing, and is not an error
