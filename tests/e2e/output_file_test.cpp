@@ -570,7 +570,8 @@ TEST(OutputFile, NewFileThatCannotBeMadeFailsTheRunAndKeepsTheOldOutput) {
   const struct {
     const char* name;
     bool private_mounts;
-    std::string limit;  // what the script does before the run, in box/
+    std::string limit;      // what the script does before the run, in box/
+    std::string run_limit;  // what the subshell of the run does first
     std::string reason;
   } cases[] = {
       {"no_inode_left", true,
@@ -578,12 +579,13 @@ TEST(OutputFile, NewFileThatCannotBeMadeFailsTheRunAndKeepsTheOldOutput) {
        "printf 'old table, to be kept\\r\\n' > box/out.txt\n"
        "chmod 640 box/out.txt\n"
        "i=0; while [ $i -lt 100 ] && : 2> /dev/null > box/fill$i; do i=$((i + 1)); done\n",
-       "No space left on device"},
+       "", "No space left on device"},
+      // Descriptors 0 to 4 for standard input, output and error, the input and
+      // the old output, whatever the test runner left open above 2.
       {"no_descriptor_left", false,
        "printf 'old table, to be kept\\r\\n' > box/out.txt\n"
-       "chmod 640 box/out.txt\n"
-       "ulimit -n 5\n",
-       "Too many open files"},
+       "chmod 640 box/out.txt\n",
+       "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 5; ", "Too many open files"},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -591,7 +593,9 @@ TEST(OutputFile, NewFileThatCannotBeMadeFailsTheRunAndKeepsTheOldOutput) {
     std::filesystem::create_directory(dir.file("box"));
     const std::string script = "set -u\n" + c.limit +
                                "cd box\n"
-                               "\"$FLOVERAN\" ../in.txt out.txt > ../console.txt 2> ../errors.txt\n"
+                               "(" +
+                               c.run_limit +
+                               "exec \"$FLOVERAN\" ../in.txt out.txt) > ../console.txt 2> ../errors.txt\n"
                                "echo $? > ../status.txt\n"
                                "ls -A | grep -v '^fill' > ../listing.txt\n"
                                "cp -p out.txt ../after.txt\n";
