@@ -15,8 +15,8 @@
 #   -d FOLDER        where the runs write (default a mktemp -d folder in $TMPDIR or
 #                    /tmp): the file system under test
 #
-# Within each round every binary runs every case once, in turn: fresh and
-# replace, one thread and default threads. Wall time from date +%s%N around the
+# Within each round every binary runs every case once (fresh and replace, one
+# thread and default threads), in a shuffled order (shuf). Wall time from date +%s%N around the
 # run. Prints the median of each case, the ratio replace / fresh of each binary
 # and thread setting, and, with -c, the ratio of the two binaries per case.
 # Exit status 1 when a run fails or the outputs differ.
@@ -96,8 +96,10 @@ run_case() {
 }
 
 for ((round = 0; round <= runs; ++round)); do
-  for index in "${!binaries[@]}"; do
-    for c in "${cases[@]}"; do run_case "${binaries[$index]}" "$index" "$c"; done
+  # Every binary and case once, in an order of its own each round, so that no
+  # run always follows the same other (whose write-back may still be going on).
+  for pair in $(for index in "${!binaries[@]}"; do for c in "${cases[@]}"; do echo "$index/$c"; done; done | shuf); do
+    run_case "${binaries[${pair%%/*}]}" "${pair%%/*}" "${pair#*/}"
   done
   # The first round only warms the page cache up.
   if ((round == 0)); then rm -f "$work"/times-*; fi

@@ -108,12 +108,10 @@ SystemError commit_replacement(FileHandle file, Replacement& replacement);
 void discard_replacement(FileHandle file, Replacement& replacement);
 
 // Starts writing to the disk the bytes [offset, offset + size) of a replacement
-// being written, without waiting for them (Linux; nothing elsewhere), so that the
-// file system places them while the run goes on rather than when the file takes
-// its name; the first call also lets go of the bytes of `replaced`, the file it
-// is to replace, held in memory, which would otherwise be let go of when it
-// loses its name. A thread of its own does both.
-void start_write_back(FileHandle file, std::uint64_t offset, std::uint64_t size, FileHandle replaced);
+// being written, without waiting for them (Linux, on a thread of its own;
+// nothing elsewhere), so that the file system places them while the run goes on
+// rather than when the file takes its name.
+void start_write_back(FileHandle file, std::uint64_t offset, std::uint64_t size);
 
 struct ReadResult {
   std::size_t size = 0;  // 0 at end of input

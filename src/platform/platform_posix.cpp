@@ -327,12 +327,10 @@ void pass_on_permissions(int fd, const std::string& target) {
 
 // The thread that starts the write-back of the ranges of a replacement it is
 // handed (sync_file_range), so that the writer never waits for the disk's queue
-// meanwhile, after letting go of the cached bytes of the file replaced. One at a
-// time: a run writes one replacement. The callers of start_write_back take
-// turns (the writes of an output are made one at a time).
+// meanwhile. One at a time: a run writes one replacement. The callers of
+// start_write_back take turns (the writes of an output are made one at a time).
 struct WriteBack {
   int fd = -1;
-  int replaced = -1;  // a duplicate of the file replaced, whose cached bytes go first
   std::mutex mutex;
   std::condition_variable more;
   std::uint64_t started = 0;    // the bytes whose write-back has been started ...
@@ -345,10 +343,6 @@ WriteBack* write_back = nullptr;
 void start_write_back_of_ranges(WriteBack& work) {
   const sigset_t interrupts = interrupt_set();
   ::pthread_sigmask(SIG_BLOCK, &interrupts, nullptr);
-  if (work.replaced >= 0) {
-    ::posix_fadvise(work.replaced, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(work.replaced);
-  }
   std::unique_lock<std::mutex> lock(work.mutex);
   for (;;) {
     work.more.wait(lock, [&work] { return work.ending || work.requested > work.started; });
@@ -535,7 +529,7 @@ void discard_replacement(FileHandle file, Replacement& replacement) {
 }
 
 // A thread that cannot be started leaves the write-back to the system.
-void start_write_back(FileHandle file, std::uint64_t offset, std::uint64_t size, FileHandle replaced) {
+void start_write_back(FileHandle file, std::uint64_t offset, std::uint64_t size) {
 #if defined(__linux__)
   if (write_back != nullptr && write_back->fd != descriptor(file)) return;
   if (write_back == nullptr) {
@@ -544,12 +538,10 @@ void start_write_back(FileHandle file, std::uint64_t offset, std::uint64_t size,
       work = std::make_unique<WriteBack>();
       work->fd = descriptor(file);
       work->started = offset;
-      if (replaced != kNoFile) work->replaced = ::fcntl(descriptor(replaced), F_DUPFD_CLOEXEC, 3);
       // Started with the interrupts held off, as the thread keeps them.
       BlockedInterrupts blocked;
       work->thread = std::thread(start_write_back_of_ranges, std::ref(*work));
     } catch (const std::exception&) {
-      if (work != nullptr && work->replaced >= 0) ::close(work->replaced);
       return;
     }
     write_back = work.release();
@@ -563,7 +555,6 @@ void start_write_back(FileHandle file, std::uint64_t offset, std::uint64_t size,
   (void)file;
   (void)offset;
   (void)size;
-  (void)replaced;
 #endif
 }
 

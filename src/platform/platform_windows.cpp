@@ -495,7 +495,7 @@ bool cannot_be_replaced(SystemError error) {
 
 // The system writes a file's blocks when it sees fit; a replacement does not
 // wait for them.
-void start_write_back(FileHandle, std::uint64_t, std::uint64_t, FileHandle) {}
+void start_write_back(FileHandle, std::uint64_t, std::uint64_t) {}
 
 // An affinity narrower than the system's (as `start /affinity` sets it) counts its
 // processors; otherwise every processor of every group counts, since a process

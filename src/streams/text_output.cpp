@@ -28,15 +28,14 @@ void allocate_blocks(OutputFields& out, std::size_t block) {
 }
 
 // A replacement of an existing file sends its bytes on to the disk while the run
-// goes on, step by step behind the writes: a file system that places the blocks of a
-// file only when it takes the name of another (ext4's rule for replacement by
-// rename) then has little left to place at that moment, where it would stop the
-// run for all of them. New files are left to the system. The bytes of the file
-// replaced, held in memory, are let go of meanwhile too (see start_output).
+// goes on, step by step behind the writes: a file system that places the blocks
+// of a file only when it takes the name of another (ext4's rule for replacement
+// by rename) then has little left to place at that moment, where it would stop
+// the run for all of them. New files are left to the system.
 void start_write_back(OutputFields& out) {
   if (!out.replaces_a_file || out.handed - out.written_back < kWriteBackStep) return;
   const std::uint64_t end = out.handed / kWriteBackStep * kWriteBackStep;
-  platform::start_write_back(out.file, out.written_back, end - out.written_back, platform::kNoFile);
+  platform::start_write_back(out.file, out.written_back, end - out.written_back);
   out.written_back = end;
 }
 
@@ -103,7 +102,6 @@ platform::SystemError start_output(TextOutput& output) {
     if (created.handle != platform::kNoFile) {
       if (existing) {
         out.replaces_a_file = true;
-        platform::start_write_back(created.handle, 0, 0, out.file);
         platform::close_file(out.file);
       }
       out.file = created.handle;
