@@ -68,16 +68,21 @@ bool names_no_file(SystemError error);
 // Cuts a regular file opened for writing to length 0.
 SystemError truncate_to_empty(FileHandle file);
 
-// A replacement: a new file, created empty under a hidden unique name beside the
-// file it is to replace (readable by its owner only; on Windows with the hidden
-// attribute too), that takes that
-// file's place on commit_replacement, all at once, or is removed by
-// discard_replacement. While it exists it is removed on an interrupt too (see
+// A replacement: a new file, created empty beside the file it is to replace (on
+// POSIX systems readable by its owner only; on Windows with the hidden attribute
+// and access rules for the user alone), that takes that file's place on
+// commit_replacement, all at once, or is removed by discard_replacement. On Linux
+// it has no name while it is written (O_TMPFILE), where the file system allows,
+// and is given a hidden name only in the instant before it takes the target's:
+// so nothing is left of it however the process ends. Elsewhere it has a hidden
+// unique name from the start, and is removed on an interrupt (see
 // end_by_interrupts).
 struct Replacement {
-  std::string path;    // the new file's own name
-  std::string target;  // the name it takes: the name given, or, when that is a
-                       // symbolic link, the file the link leads to (the link stays)
+  std::string path;      // the new file's own name; for a file without a name yet,
+                         // the pattern of the hidden name it is given on commit
+  std::string target;    // the name it takes: the name given, or, when that is a
+                         // symbolic link, the file the link leads to (the link stays)
+  bool unnamed = false;  // the file has no name yet (Linux, O_TMPFILE)
   // On Windows, where another program (a virus scanner, an indexer) may hold the
   // target for a moment: how often commit_replacement tried again to put the new
   // file in its place, and how long it waited; kept after the commit.
@@ -85,23 +90,37 @@ struct Replacement {
   unsigned move_waited_ms = 0;
 };
 // Creates the replacement of the file that `name` reaches, or would create.
-// `existing` is that file opened for writing, or kNoFile when there is none yet;
-// when the replacement could not take its place (another volume, a folder that
-// does not let the process replace it, on Windows a file that another program
-// holds open without letting it be deleted) the call fails, and the caller
-// writes the existing file in place instead.
+// `existing` is that file opened for writing, or kNoFile when there is none yet.
+// The call fails when the new file cannot be made, or cannot take the existing
+// file's place; cannot_be_replaced then tells whether that is the file's nature.
 OpenedFile create_replacement(const std::string& name, FileHandle existing, Replacement& replacement);
+// Whether a failure of create_replacement comes from the nature of the file or its
+// folder, so that it can only be written in place: a folder that takes no new
+// file from the process or a read-only file system, a file mounted on its own, a
+// shared folder that lets only its owner replace it, on Windows a file that
+// another program holds open without letting it be deleted. A failure for want of
+// room, inodes or descriptors is not: it fails the run, and the file stays as it
+// was.
+bool cannot_be_replaced(SystemError error);
 // Gives the new file the permissions (and owner and group, where the process may
 // set them; on Windows the attributes and the access rules) of the file it
 // replaces, or of a file newly created by the process when there is none; closes
-// it, and puts it in the target's place. Nothing is
-// forced to the disk first: the new file takes the name after its last byte was
-// written and the file closed. On failure the new file is removed. On Windows a
-// target held by another program (a sharing or access error) is tried again for
-// about two seconds, with growing pauses (move_retries, move_waited_ms).
+// it, and puts it in the target's place. Nothing is forced to the disk first: the
+// new file takes the name after its last byte was written and the file closed. On
+// failure the new file is removed. On Windows a target held by another program (a
+// sharing or access error) is tried again for about two seconds, with growing
+// pauses (move_retries, move_waited_ms). On success the interrupts are held from
+// the moment the file takes its name: the run has succeeded (see
+// hold_interrupts_to_the_end).
 SystemError commit_replacement(FileHandle file, Replacement& replacement);
 // Closes the new file and removes it.
 void discard_replacement(FileHandle file, Replacement& replacement);
+
+// Starts writing to the disk the bytes [offset, offset + size) of a replacement
+// being written, without waiting for them (Linux, on a thread of its own;
+// nothing elsewhere), so that the file system places them while the run goes on
+// rather than when the file takes its name.
+void start_write_back(FileHandle file, std::uint64_t offset, std::uint64_t size);
 
 struct ReadResult {
   std::size_t size = 0;  // 0 at end of input
@@ -127,10 +146,17 @@ FileHandle standard_error();
 // is closed gives its error.
 OpenedFile open_standard_input();
 OpenedFile open_standard_output();
+// A name that stands for a descriptor the process has open: /dev/stdout,
+// /dev/stderr, /dev/fd/N and /proc/self/fd/N (POSIX systems; never on Windows).
+// True for such a name, with `opened` a duplicate of that descriptor for writing,
+// which shares its position and its appending (so `>> log` appends), or the
+// error when it is not open.
+bool open_descriptor_by_name(const std::string& name, OpenedFile& opened);
 
-// Writing to a pipe whose reader has gone must come back as an error of the write,
-// not end the process.
-void keep_running_on_broken_pipes();
+// Writing to a pipe whose reader has gone, or beyond the file-size limit of the
+// process (ulimit -f), must come back as an error of the write ("Broken pipe",
+// "File too large"), not end the process.
+void keep_running_on_failed_writes();
 
 // Standard input, output or error that the process was started without (a
 // shell's <&- or 2>&-) is opened on the null device, first thing: else the
@@ -142,8 +168,9 @@ void keep_running_on_broken_pipes();
 void open_missing_standard_streams();
 
 // From this call on, an interrupt (Ctrl-C, a kill, the terminal closed: SIGINT,
-// SIGTERM and SIGHUP on POSIX; Ctrl-C, Ctrl-Break, the console closed, a logoff
-// or shutdown on Windows) removes the replacement file being written, if any,
+// SIGTERM and SIGHUP on POSIX, and the other signals that end a process unless
+// caught: SIGQUIT, SIGALRM, SIGUSR1 and SIGUSR2; Ctrl-C, Ctrl-Break, the console
+// closed, a logoff or shutdown on Windows) removes the replacement file being written, if any,
 // writes the current note to standard error and ends the process by that same
 // interrupt, as it would have ended without the tool's help (on Windows with
 // STATUS_CONTROL_C_EXIT). An interrupt the process was started to ignore (such
@@ -152,6 +179,9 @@ void end_by_interrupts(std::string_view note);
 // Sets the note an interrupt writes; empty for none. Committing a replacement
 // clears it: the output is then complete.
 void set_interrupt_note(std::string_view note);
+// The run has succeeded (its table is complete under its name): an interrupt from
+// now on waits until the process has ended, with its own status.
+void hold_interrupts_to_the_end();
 
 // The processors this process may run on: those its affinity lets it use, held
 // to its share of processor time where one is set (the quota of a container or a

@@ -1,8 +1,8 @@
 // The file, signal and processor seam on POSIX systems: open, read, write, lseek,
 // fstat and close on raw descriptors, every call retried when a signal interrupts
-// it, and poll to see whether a read would wait; replacements made with mkostemp,
-// fchmod, fchown and rename; interrupts caught with sigaction, by a handler that
-// does only what a handler may; the processors from sched_getaffinity, the quotas
+// it, and poll to see whether a read would wait; replacements made with O_TMPFILE
+// and linkat on Linux, else mkostemp, and fchmod, fchown and rename; interrupts
+// caught with sigaction, by a handler that does only what a handler may; the processors from sched_getaffinity, the quotas
 // of the control groups and the running processes of /proc on Linux, the
 // processors online elsewhere.
 #include <dirent.h>
@@ -11,14 +11,19 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/platform.h"
 #include "platform/processor_texts.h"
@@ -67,7 +72,9 @@ OpenedFile open_with(const std::string& name, int flags) {
 
 // ----------------------------------------------------------------- interrupts
 
-const int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP};
+// Those a user or a script sends to end a process, and those that end it unless
+// caught (a timer's, or a signal meant for a program that would handle it).
+const int kInterrupts[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2};
 
 sigset_t interrupt_set() {
   sigset_t set;
@@ -181,23 +188,36 @@ std::string replacement_pattern(const std::string& target) {
          std::string(kReplacementEndingSize, 'X');
 }
 
+// Whether a file is mounted on a name of its own (as a file bound into a
+// container): 1 or 0, or -1 where the system cannot tell.
+int mounted_on_its_own(int fd) {
+#ifdef STATX_ATTR_MOUNT_ROOT
+  struct statx status {};
+  if (::statx(fd, "", AT_EMPTY_PATH, 0, &status) == 0 && (status.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0) {
+    return (status.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0 ? 1 : 0;
+  }
+#else
+  (void)fd;
+#endif
+  return -1;
+}
+
 // Whether a new file in the target's folder can take the place of the existing
-// file: on the same volume and not mounted there on its own (a file bound into
-// a container), named by the target (not a file reached through a name that has
-// changed since), and in a folder that lets the process replace it (a sticky
-// folder, such as /tmp, lets only the owner of a file or of the folder).
+// file: not mounted there on its own (a file bound into a container), named by
+// the target (not a file reached through a name that has changed since), and in
+// a folder that lets the process replace it (a sticky folder, such as /tmp, lets
+// only the owner of a file or of the folder). Where the system cannot tell a
+// mount point, a file on another device than a new file beside it is taken for
+// one; where it can, the device numbers decide nothing: an overlay file system
+// gives the files of its lower layers other device numbers than new files, and
+// replaces them all the same.
 SystemError check_replaceable(int existing, int created, const std::string& target) {
   struct stat old {
   }, fresh{}, named{}, folder{};
   if (::fstat(existing, &old) != 0 || ::fstat(created, &fresh) != 0) return errno;
-  if (old.st_dev != fresh.st_dev) return EXDEV;
-#ifdef STATX_ATTR_MOUNT_ROOT
-  struct statx mount_root {};
-  if (::statx(existing, "", AT_EMPTY_PATH, 0, &mount_root) == 0 &&
-      (mount_root.stx_attributes_mask & mount_root.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0) {
-    return EBUSY;
-  }
-#endif
+  const int mounted = mounted_on_its_own(existing);
+  if (mounted > 0) return EBUSY;
+  if (mounted < 0 && old.st_dev != fresh.st_dev) return EXDEV;
   if (::stat(target.c_str(), &named) != 0) return errno;
   if (!(identity_of(named) == identity_of(old))) return ESTALE;
   const std::string folder_name = folder_of(target);
@@ -207,6 +227,74 @@ SystemError check_replaceable(int existing, int created, const std::string& targ
     return EPERM;
   }
   return 0;
+}
+
+// Fills the X's that end a replacement's pattern with letters that differ from
+// call to call (the time, the process and the attempt, mixed), for a name that
+// is then tried.
+void fill_unique_ending(std::string& path, unsigned attempt) {
+  constexpr char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  std::uint64_t mix = static_cast<std::uint64_t>(now.tv_nsec) ^ (static_cast<std::uint64_t>(now.tv_sec) << 30) ^
+                      (static_cast<std::uint64_t>(::getpid()) << 44) ^ (std::uint64_t{attempt} * 0x9E3779B97F4A7C15u);
+  // splitmix64's finaliser spreads every bit of the mix over the whole word.
+  mix = (mix ^ (mix >> 30)) * 0xBF58476D1CE4E5B9u;
+  mix = (mix ^ (mix >> 27)) * 0x94D049BB133111EBu;
+  mix ^= mix >> 31;
+  for (std::size_t i = path.size() - kReplacementEndingSize; i < path.size(); ++i) {
+    path[i] = kLetters[mix % (sizeof kLetters - 1)];
+    mix /= sizeof kLetters - 1;
+  }
+}
+
+// The name by which a descriptor's file can be linked into a folder.
+std::string descriptor_path(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
+
+// A new file without a name in `folder` (O_TMPFILE), readable by its owner only,
+// or -1 and the error. EOPNOTSUPP where the file system makes none (a kernel
+// that does not know the flag says EISDIR or EINVAL), and where the process could
+// not give it a name later: without /proc, only a process that may link any
+// file by its descriptor can.
+int create_unnamed(const std::string& folder, SystemError& error) {
+#ifdef O_TMPFILE
+  int fd;
+  do {
+    fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    error = errno == EISDIR || errno == EINVAL ? EOPNOTSUPP : errno;
+    return -1;
+  }
+  if (::access(descriptor_path(fd).c_str(), F_OK) != 0 && ::geteuid() != 0) {
+    ::close(fd);
+    error = EOPNOTSUPP;
+    return -1;
+  }
+  return fd;
+#else
+  (void)folder;
+  error = EOPNOTSUPP;
+  return -1;
+#endif
+}
+
+// Gives a file without a name the hidden name `path` (its pattern, whose ending is
+// filled with one not taken). Through /proc/self/fd, or, where that fails, by the
+// descriptor itself, which takes a privilege.
+SystemError link_unnamed(int fd, std::string& path) {
+  for (unsigned attempt = 0;; ++attempt) {
+    fill_unique_ending(path, attempt);
+    if (::linkat(AT_FDCWD, descriptor_path(fd).c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) return 0;
+    SystemError error = errno;
+#ifdef AT_EMPTY_PATH
+    if (error != EEXIST) {
+      if (::linkat(fd, "", AT_FDCWD, path.c_str(), AT_EMPTY_PATH) == 0) return 0;
+      if (errno == EEXIST) error = EEXIST;
+    }
+#endif
+    if (error != EEXIST || attempt == 100) return error;
+  }
 }
 
 // The permission bits (and owner and group) the replaced file had, or those of a
@@ -233,6 +321,55 @@ void pass_on_permissions(int fd, const std::string& target) {
     mode = 0666 & ~mask;
   }
   ::fchmod(fd, mode);
+}
+
+// ----------------------------------------------------------------- write-back
+
+// The thread that starts the write-back of the ranges of a replacement it is
+// handed (sync_file_range), so that the writer never waits for the disk's queue
+// meanwhile. One at a time: a run writes one replacement. The callers of
+// start_write_back take turns (the writes of an output are made one at a time).
+struct WriteBack {
+  int fd = -1;
+  std::mutex mutex;
+  std::condition_variable more;
+  std::uint64_t started = 0;    // the bytes whose write-back has been started ...
+  std::uint64_t requested = 0;  // ... and those handed over
+  bool ending = false;
+  std::thread thread;
+};
+WriteBack* write_back = nullptr;
+
+void start_write_back_of_ranges(WriteBack& work) {
+  const sigset_t interrupts = interrupt_set();
+  ::pthread_sigmask(SIG_BLOCK, &interrupts, nullptr);
+  std::unique_lock<std::mutex> lock(work.mutex);
+  for (;;) {
+    work.more.wait(lock, [&work] { return work.ending || work.requested > work.started; });
+    if (work.ending) return;
+    const std::uint64_t from = work.started;
+    const std::uint64_t to = work.requested;
+    lock.unlock();
+#if defined(__linux__)
+    ::sync_file_range(work.fd, static_cast<off64_t>(from), static_cast<off64_t>(to - from), SYNC_FILE_RANGE_WRITE);
+#endif
+    lock.lock();
+    work.started = to;
+  }
+}
+
+// Stops the thread of a file's write-back, if it has one, before the file is
+// closed; what it was not handed yet is left to the system.
+void end_write_back(int fd) {
+  if (write_back == nullptr || write_back->fd != fd) return;
+  {
+    std::lock_guard<std::mutex> lock(write_back->mutex);
+    write_back->ending = true;
+  }
+  write_back->more.notify_one();
+  write_back->thread.join();
+  delete write_back;
+  write_back = nullptr;
 }
 
 // ----------------------------------------------------------------- processors
@@ -324,8 +461,11 @@ OpenedFile create_replacement(const std::string& name, FileHandle existing, Repl
     return created;
   }
   std::string path = replacement_pattern(target);
-  int fd;
-  {
+  int fd = create_unnamed(folder_of(target), created.error);
+  const bool unnamed = fd >= 0;
+  if (!unnamed) {
+    if (created.error != EOPNOTSUPP) return created;
+    created.error = 0;
     // Created and registered for removal in one step, as far as interrupts see.
     BlockedInterrupts blocked;
     do {
@@ -337,7 +477,7 @@ OpenedFile create_replacement(const std::string& name, FileHandle existing, Repl
     }
     set_removal(path);
   }
-  replacement = {path, target};
+  replacement = {path, target, unnamed};
   if (existing != kNoFile) {
     if (const SystemError refused = check_replaceable(descriptor(existing), fd, target)) {
       discard_replacement(fd, replacement);
@@ -350,27 +490,73 @@ OpenedFile create_replacement(const std::string& name, FileHandle existing, Repl
   return opened;
 }
 
+bool cannot_be_replaced(SystemError error) {
+  return error == EACCES || error == EPERM || error == EROFS || error == EXDEV || error == EBUSY;
+}
+
 SystemError commit_replacement(FileHandle file, Replacement& replacement) {
   pass_on_permissions(descriptor(file), replacement.target);
-  SystemError error = close_file(file);
-  BlockedInterrupts blocked;
+  // From here to the end of the process an interrupt waits, unless the table
+  // fails to take its name: a file without a name is given one only now, and
+  // is removed if anything fails, before an interrupt can end the process.
+  sigset_t before;
+  const sigset_t set = interrupt_set();
+  end_write_back(descriptor(file));
+  ::pthread_sigmask(SIG_BLOCK, &set, &before);
+  bool named = !replacement.unnamed;
+  SystemError error = 0;
+  if (!named) named = (error = link_unnamed(descriptor(file), replacement.path)) == 0;
+  const SystemError closed = close_file(file);
+  if (error == 0) error = closed;
   if (error == 0 && ::rename(replacement.path.c_str(), replacement.target.c_str()) != 0) error = errno;
   if (error != 0) {
-    ::unlink(replacement.path.c_str());
+    if (named) ::unlink(replacement.path.c_str());
   } else {
     set_interrupt_note({});
   }
   set_removal({});
   replacement = {};
+  if (error != 0) ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return error;
 }
 
 void discard_replacement(FileHandle file, Replacement& replacement) {
+  end_write_back(descriptor(file));
   if (file != kNoFile) close_file(file);
   BlockedInterrupts blocked;
-  if (!replacement.path.empty()) ::unlink(replacement.path.c_str());
+  if (!replacement.path.empty() && !replacement.unnamed) ::unlink(replacement.path.c_str());
   set_removal({});
   replacement = {};
+}
+
+// A thread that cannot be started leaves the write-back to the system.
+void start_write_back(FileHandle file, std::uint64_t offset, std::uint64_t size) {
+#if defined(__linux__)
+  if (write_back != nullptr && write_back->fd != descriptor(file)) return;
+  if (write_back == nullptr) {
+    std::unique_ptr<WriteBack> work;
+    try {
+      work = std::make_unique<WriteBack>();
+      work->fd = descriptor(file);
+      work->started = offset;
+      // Started with the interrupts held off, as the thread keeps them.
+      BlockedInterrupts blocked;
+      work->thread = std::thread(start_write_back_of_ranges, std::ref(*work));
+    } catch (const std::exception&) {
+      return;
+    }
+    write_back = work.release();
+  }
+  {
+    std::lock_guard<std::mutex> lock(write_back->mutex);
+    write_back->requested = std::max(write_back->requested, offset + size);
+  }
+  write_back->more.notify_one();
+#else
+  (void)file;
+  (void)offset;
+  (void)size;
+#endif
 }
 
 ReadResult read_bytes(FileHandle file, char* destination, std::size_t size) {
@@ -421,8 +607,9 @@ namespace {
 // user gave, so a table is neither read from nor written to them.
 bool g_closed_at_start[3] = {false, false, false};
 
-OpenedFile duplicate_standard(int fd, bool reading) {
-  if (g_closed_at_start[fd]) {
+// A duplicate of an open descriptor, above the standard ones.
+OpenedFile duplicate_descriptor(int fd, bool reading) {
+  if (fd >= 0 && fd < 3 && g_closed_at_start[fd]) {
     OpenedFile failed;
     failed.error = EBADF;
     return failed;
@@ -434,6 +621,21 @@ OpenedFile duplicate_standard(int fd, bool reading) {
     return failed;
   }
   return describe(copy, reading);
+}
+
+// The descriptor a name stands for, or -1 for any other name.
+int descriptor_named(const std::string& name) {
+  if (name == "/dev/stdout") return STDOUT_FILENO;
+  if (name == "/dev/stderr") return STDERR_FILENO;
+  for (const std::string_view folder : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
+    if (!name.starts_with(folder)) continue;
+    const std::string_view number = std::string_view(name).substr(folder.size());
+    if (number.empty() || number.size() > 9 || number.find_first_not_of("0123456789") != std::string_view::npos) {
+      return -1;
+    }
+    return std::stoi(std::string(number));
+  }
+  return -1;
 }
 
 }  // namespace
@@ -448,11 +650,21 @@ void open_missing_standard_streams() {
   }
 }
 
-OpenedFile open_standard_input() { return duplicate_standard(STDIN_FILENO, true); }
+OpenedFile open_standard_input() { return duplicate_descriptor(STDIN_FILENO, true); }
 
-OpenedFile open_standard_output() { return duplicate_standard(STDOUT_FILENO, false); }
+OpenedFile open_standard_output() { return duplicate_descriptor(STDOUT_FILENO, false); }
 
-void keep_running_on_broken_pipes() { std::signal(SIGPIPE, SIG_IGN); }
+bool open_descriptor_by_name(const std::string& name, OpenedFile& opened) {
+  const int fd = descriptor_named(name);
+  if (fd < 0) return false;
+  opened = duplicate_descriptor(fd, false);
+  return true;
+}
+
+void keep_running_on_failed_writes() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
 
 void end_by_interrupts(std::string_view note) {
   set_interrupt_note(note);
@@ -471,6 +683,13 @@ void set_interrupt_note(std::string_view note) {
   note_storage().assign(note);
   interrupt_work.note = note_storage().data();
   interrupt_work.note_size = note_storage().size();
+}
+
+// The other threads of the process hold them off already
+// (keep_interrupts_off_this_thread), or have ended.
+void hold_interrupts_to_the_end() {
+  const sigset_t set = interrupt_set();
+  ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
 int available_processors() {

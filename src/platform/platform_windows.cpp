@@ -602,9 +602,9 @@ OpenedFile open_standard_input() { return duplicate_standard(STD_INPUT_HANDLE); 
 
 OpenedFile open_standard_output() { return duplicate_standard(STD_OUTPUT_HANDLE); }
 
-// A write to a pipe whose reader has gone fails with ERROR_NO_DATA; Windows sends no
-// signal for it.
-void keep_running_on_broken_pipes() {}
+// A write to a pipe whose reader has gone fails with ERROR_NO_DATA, one beyond
+// what a disk holds with ERROR_DISK_FULL; Windows sends no signal for either.
+void keep_running_on_failed_writes() {}
 
 void end_by_interrupts(std::string_view note) {
   set_interrupt_note(note);
@@ -615,6 +615,24 @@ void set_interrupt_note(std::string_view note) {
   HeldInterrupts held;
   interrupt_work().note.assign(note);
 }
+
+// The handler waits for the lock, which is never given back, until the process
+// has ended.
+void hold_interrupts_to_the_end() { ::AcquireSRWLockExclusive(&interrupt_lock); }
+
+// Windows has no names for the descriptors of a process.
+bool open_descriptor_by_name(const std::string&, OpenedFile&) { return false; }
+
+// A folder or file the user may not change, another volume, or a file that
+// another program holds open without letting it be deleted.
+bool cannot_be_replaced(SystemError error) {
+  return error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+         error == ERROR_WRITE_PROTECT || error == ERROR_NOT_SAME_DEVICE;
+}
+
+// The system writes a file's blocks when it sees fit; a replacement does not
+// wait for them.
+void start_write_back(FileHandle, std::uint64_t, std::uint64_t) {}
 
 // An affinity narrower than the system's (as `start /affinity` sets it) counts its
 // processors; otherwise every processor of every group counts, since a process

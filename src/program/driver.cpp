@@ -53,9 +53,9 @@ int fail_to_write(RunState& state, const RunSettings& settings) {
 }
 
 // Opens the output, refusing before anything is created or cut a file that is
-// the input itself under any name (a link, a hard link, the same path). From
-// then on an interrupt says what it leaves of the output. Returns why it could
-// not be opened, or nothing.
+// the input itself under any name (a link, a hard link, the same path), and says
+// so when an existing file is written in place. From then on an interrupt says
+// what it leaves of the output. Returns why it could not be opened, or nothing.
 std::string open_output_table(RunState& state, const RunSettings& settings) {
   if (const platform::SystemError error = open_output(state.output, settings.output_name)) {
     return platform::error_text(error);
@@ -69,6 +69,10 @@ std::string open_output_table(RunState& state, const RunSettings& settings) {
   if (!reason.empty()) {
     abandon_output(state.output);
     return reason;
+  }
+  if (output_in_place(state.output)) {
+    report_written_in_place(state.diagnostics, settings.output_name, output_names(state.output),
+                            platform::error_text(output_not_replaced(state.output)));
   }
   platform::set_interrupt_note(interrupted_note(state.output));
   return reason;
@@ -238,6 +242,9 @@ int run_conversion(int argument_count, const char* const* arguments) {
                        output_move_waited_ms(state.output), closed == 0);
   }
   if (closed != 0) return fail_to_write(state, settings);
+  // The table is complete under its name: the run has succeeded, and an
+  // interrupt can no longer make it fail.
+  platform::hold_interrupts_to_the_end();
   if (failed_strictly) {
     report_strict_failure(state.diagnostics, settings.output_name, true);
     print(state.console, "table written to " + settings.output_name + " is not valid\n");

@@ -456,6 +456,14 @@ void report_file_failure(Diagnostics& diagnostics, FileFailure failure, std::str
   report(diagnostics, std::string(file_failure_text(failure)) + quoted(name) + ": " + std::string(reason));
 }
 
+void report_written_in_place(Diagnostics& diagnostics, std::string_view output_name, std::uint64_t names,
+                             std::string_view reason) {
+  const std::string why = names > 1 ? "it has " + std::to_string(names) + " names (hard links)"
+                                    : "a new file cannot take its name (" + std::string(reason) + ")";
+  report(diagnostics, "the output " + quoted(output_name) + " is written in place, since " + why +
+                          "; a run that fails while writing it leaves it incomplete");
+}
+
 void report_columns_too_many(Diagnostics& diagnostics, std::int32_t column_count) {
   report(diagnostics,
          "cannot hold the areas of " + count_of(column_count, "column") + " in memory; is argument 4 right?");

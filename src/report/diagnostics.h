@@ -190,6 +190,13 @@ void report_columns_too_many(Diagnostics& diagnostics, std::int32_t column_count
 void report_output_held(Diagnostics& diagnostics, std::string_view output_name, unsigned retries, unsigned waited_ms,
                         bool replaced);
 
+// An existing output that is written in place, where a failed run leaves it
+// incomplete, rather than replaced by a complete table: it has `names` names
+// (above 1, hard links), or else a new file cannot take its name, for the
+// system's `reason`. Not a finding.
+void report_written_in_place(Diagnostics& diagnostics, std::string_view output_name, std::uint64_t names,
+                             std::string_view reason);
+
 // A command line that is refused (status 1): the option and what it accepts.
 void report_refusal(Diagnostics& diagnostics, std::string_view reason);
 // --strict with findings: the table was not written (an output replaced only when

@@ -12,6 +12,9 @@ namespace {
 constexpr std::size_t kTableBlockSize = 256 * 1024;
 constexpr std::size_t kConsoleBlockSize = 4096;
 constexpr std::size_t kErrorsBlockSize = 1024;
+// A replacement's bytes are sent on to the disk in steps of this many, behind
+// the writes (see write_to_file).
+constexpr std::uint64_t kWriteBackStep = 2 * 1024 * 1024;
 
 void allocate_buffer(OutputFields& out, std::size_t capacity) {
   out.buffer = std::make_unique_for_overwrite<char[]>(capacity);
@@ -35,14 +38,34 @@ bool allocate_blocks_if_possible(OutputFields& out, std::size_t block) {
   return true;
 }
 
+// A replacement of an existing file sends its bytes on to the disk while the run
+// goes on, step by step behind the writes: a file system that places the blocks
+// of a file only when it takes the name of another (ext4's rule for replacement
+// by rename) then has little left to place at that moment, where it would stop
+// the run for all of them. New files are left to the system.
+void start_write_back(OutputFields& out) {
+  if (!out.replaces_a_file || out.handed - out.written_back < kWriteBackStep) return;
+  const std::uint64_t end = out.handed / kWriteBackStep * kWriteBackStep;
+  platform::start_write_back(out.file, out.written_back, end - out.written_back);
+  out.written_back = end;
+}
+
 // Writes the bytes to the file, unless writing has failed before; the first
 // failure is kept (or, where bytes are dropped on failure, ends all writing).
+// A file written in place is cut to length 0 here, in front of its first block.
 void write_to_file(OutputFields& out, const char* data, std::size_t size) {
   if (size == 0 || out.gone || out.error != 0) return;
+  if (out.cut_pending) {
+    out.cut_pending = false;
+    if ((out.error = platform::truncate_to_empty(out.file)) != 0) return;
+  }
   out.handed += size;
   if (out.discarding) return;
   const platform::SystemError error = platform::write_bytes(out.file, data, size);
-  if (error == 0) return;
+  if (error == 0) {
+    start_write_back(out);
+    return;
+  }
   if (out.drop_on_error) {
     out.gone = true;
   } else {
@@ -68,12 +91,16 @@ void append_raw(TextOutput& output, const char* data, std::size_t size) {
 
 platform::SystemError open_output(TextOutput& output, const std::string& name) {
   OutputFields& out = fields_of(output);
-  const platform::OpenedFile opened = platform::open_existing_for_writing(name);
-  if (opened.handle == platform::kNoFile && !platform::names_no_file(opened.error)) return opened.error;
+  platform::OpenedFile opened;
+  const bool descriptor = platform::open_descriptor_by_name(name, opened);
+  if (!descriptor) opened = platform::open_existing_for_writing(name);
+  if (opened.handle == platform::kNoFile && (descriptor || !platform::names_no_file(opened.error))) {
+    return opened.error;
+  }
   out.name = name;
   out.file = opened.handle;
   out.identity = opened.identity;
-  out.regular = opened.regular;
+  out.regular = opened.regular && !descriptor;  // a descriptor is written as it stands
   out.names = opened.names;
   return 0;
 }
@@ -86,21 +113,28 @@ platform::SystemError start_output(TextOutput& output) {
   if (!existing || (out.regular && out.names == 1)) {
     const platform::OpenedFile created = platform::create_replacement(out.name, out.file, out.replacement);
     if (created.handle != platform::kNoFile) {
-      if (existing) platform::close_file(out.file);
+      if (existing) {
+        out.replaces_a_file = true;
+        platform::close_file(out.file);
+      }
       out.file = created.handle;
-    } else if (!existing) {
+    } else if (!existing || !platform::cannot_be_replaced(created.error)) {
       return created.error;
+    } else {
+      out.not_replaced = created.error;
     }
   }
-  if (out.regular && !output_replaces(output)) {
-    if (const platform::SystemError error = platform::truncate_to_empty(out.file)) return error;
-  }
+  out.cut_pending = out.regular && !output_replaces(output);
   return 0;
 }
 
 platform::SystemError close_output(TextOutput& output) {
   OutputFields& out = fields_of(output);
   flush_output(output);
+  if (out.cut_pending && out.error == 0) {  // nothing written: the table is empty
+    out.cut_pending = false;
+    out.error = platform::truncate_to_empty(out.file);
+  }
   if (!output_replaces(output)) {
     const platform::SystemError closed = platform::close_file(out.file);
     if (out.error == 0) out.error = closed;

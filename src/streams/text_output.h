@@ -36,14 +36,20 @@ struct OutputFields {
   std::string name;                 // as given
   platform::FileIdentity identity;  // which file the name reached, whatever its name
   bool regular = false;
-  std::uint64_t names = 0;            // the hard links of that file
-  platform::Replacement replacement;  // the new file written in its place, if any
-  platform::SystemError error = 0;    // the first write or close error
-  bool drop_on_error = false;         // a failed write stops all writing, and is not an error
-  bool gone = false;                  // ... and has happened
-  bool lf_as_crlf = true;             // false: every byte as given (standard error)
-  bool in_memory = false;             // the buffer grows instead of being written
-  bool discarding = false;            // written in blocks that go nowhere (--check)
+  std::uint64_t names = 0;                 // the hard links of that file
+  platform::Replacement replacement;       // the new file written in its place, if any
+  platform::SystemError not_replaced = 0;  // why an existing file is written in place, when
+                                           // it could not be replaced (see start_output)
+  bool cut_pending = false;                // written in place: cut to length 0 at the first
+                                           // write, or on close when nothing was written
+  bool replaces_a_file = false;            // the replacement takes the name of an existing file
+  std::uint64_t written_back = 0;          // bytes whose write to the disk has been started
+  platform::SystemError error = 0;         // the first write or close error
+  bool drop_on_error = false;              // a failed write stops all writing, and is not an error
+  bool gone = false;                       // ... and has happened
+  bool lf_as_crlf = true;                  // false: every byte as given (standard error)
+  bool in_memory = false;                  // the buffer grows instead of being written
+  bool discarding = false;                 // written in blocks that go nowhere (--check)
   std::unique_ptr<char[]> buffer;
   std::size_t capacity = 0;
   std::size_t used = 0;          // below `block` between calls, for a file
@@ -64,24 +70,38 @@ inline constexpr std::size_t kOutputSlack = 4096;
 
 // Looks the named output up and creates nothing: an existing file is opened for
 // writing without being cut, a name that reaches no file yet leaves it unopened,
-// its identity all zero. The caller looks at output_identity (to refuse the input
-// as output) before start_output creates or cuts anything. Returns the system's
-// error.
+// its identity all zero. A name that stands for a descriptor of the process
+// (/dev/stdout, /dev/fd/3) is that descriptor, written as it stands: never
+// replaced or cut, at its own position (appended to, where it appends). The
+// caller looks at output_identity (to refuse the input as output) before
+// start_output creates or cuts anything. Returns the system's error.
 platform::SystemError open_output(TextOutput& out, const std::string& name);
 // Makes the output ready to be written. A new file, and an existing regular file
 // of one name, are written as a replacement that takes the name on close_output,
 // so that a run that fails or is interrupted leaves no file, or the old one as
-// it was. An existing file that cannot be replaced so (its folder takes no new
-// file) is cut to length 0 and written in place, as is one of several names,
-// whose names a replacement would part; anything else (a pipe, a terminal, a
-// device) is written to directly. Returns the system's error when a new file
-// cannot be created.
+// it was. An existing file that cannot be replaced by its nature (its folder
+// takes no new file, it is mounted on its own: platform::cannot_be_replaced) is
+// written in place, as is one of several names, whose names a replacement would
+// part; it is cut to length 0 only when the first block of the new table goes
+// out, so a run that fails before leaves it as it was. Anything else (a pipe, a
+// terminal, a device) is written to directly. Returns the system's error when
+// the new file cannot be created for any other reason (no room, no inode, no
+// descriptor left): the run then fails, and an existing file stays as it was.
 platform::SystemError start_output(TextOutput& out);
 inline bool output_replaces(const TextOutput& out) { return !fields_of(out).replacement.path.empty(); }
 // After close_output: how often the replacement was tried again to take its
 // name while another program held the file (Windows), and how long it waited.
 inline unsigned output_move_retries(const TextOutput& out) { return fields_of(out).replacement.move_retries; }
 inline unsigned output_move_waited_ms(const TextOutput& out) { return fields_of(out).replacement.move_waited_ms; }
+// Whether an existing file is written in place (see start_output), and why: it
+// has several names (output_names above 1), or output_not_replaced tells why it
+// could not be replaced.
+inline bool output_in_place(const TextOutput& out) {
+  const OutputFields& f = fields_of(out);
+  return f.regular && f.replacement.path.empty() && f.file != platform::kNoFile;
+}
+inline std::uint64_t output_names(const TextOutput& out) { return fields_of(out).names; }
+inline platform::SystemError output_not_replaced(const TextOutput& out) { return fields_of(out).not_replaced; }
 // Writes what is buffered and closes the file, and puts a replacement in its
 // place; returns the first write error, or the close's or the replacement's. A replacement
 // is removed when anything failed.

@@ -12,12 +12,19 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iostream>
+#include <iterator>
 #include <optional>
+#include <random>
 #include <thread>
 
 #ifndef _WIN32
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#if defined(__linux__)
+#include <sys/inotify.h>
 #endif
 
 #include "e2e/run_tool.h"
@@ -47,6 +54,12 @@ std::string repeated(const std::string& text, int times) {
 std::string converted_header(const std::string& input_name) {
   return crlf("specific_runoff_from_" + input_name +
               ",_output_timestep:_1.00_h,_original:T\nYY\tMM\tDD\tHH\t100.000\t50.000\nh3\nh4\nh5\n");
+}
+
+// The note on standard error of an output written in place, with why.
+std::string in_place_note(const std::string& output, const std::string& why) {
+  return "floveran: the output \"" + output + "\" is written in place, since " + why +
+         "; a run that fails while writing it leaves it incomplete\n";
 }
 
 #ifdef _WIN32
@@ -263,6 +276,7 @@ class FedRun {
     feed_[1] = -1;
   }
   bool interrupt(Interrupt signal_number, bool = false) { return ::kill(started_.pid, signal_number) == 0; }
+  pid_t pid() const { return started_.pid; }
   ToolRun finish() {
     close_feed();
     finished_ = true;
@@ -278,18 +292,61 @@ class FedRun {
 
 #endif
 
-// The hidden file a run writes its table to, once it holds at least `size`
-// bytes; waits up to 60 s. Empty when there is none.
-std::string wait_for_replacement(const TempDir& dir, const std::string& output, std::uint64_t size) {
+// Whether the hidden file of a replacement is in the folder.
+bool has_hidden_file(const TempDir& dir, const std::string& output) {
+  const std::string prefix = "." + output + ".floveran-";
+  for (const std::string& name : folder_contents(dir.path)) {
+    if (name.starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+#if defined(__linux__)
+// Whether the folder's file system makes files without a name (O_TMPFILE), which
+// the tool then writes its table to.
+bool makes_unnamed_files(const TempDir& dir) {
+  const int fd = ::open(dir.path.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  return true;
+}
+#else
+bool makes_unnamed_files(const TempDir&) { return false; }
+#endif
+
+// The file a run writes its table to, once it holds at least `size` bytes: a
+// name to look at it by, and whether it has a name in the folder. On Linux it
+// has none (where the file system makes such files), and is found among the
+// run's descriptors in /proc; elsewhere it is the hidden file beside the output.
+// Waits up to 60 s; the path is empty when there is none.
+struct TableBeingWritten {
+  std::string path;
+  bool named = false;
+};
+TableBeingWritten wait_for_table([[maybe_unused]] const FedRun& run, const TempDir& dir, const std::string& output,
+                                 std::uint64_t size) {
   const std::string prefix = "." + output + ".floveran-";
   for (int waited = 0; waited < 60000; waited += 10) {
     for (const std::string& name : folder_contents(dir.path)) {
       if (name.rfind(prefix, 0) != 0) continue;
       std::error_code gone;
       if (std::filesystem::exists(dir.path / path_from_utf8(name), gone) && size_of(dir.file(name)) >= size) {
-        return dir.file(name);
+        return {dir.file(name), true};
       }
     }
+#if defined(__linux__)
+    const std::string descriptors = "/proc/" + std::to_string(run.pid()) + "/fd";
+    std::error_code gone;
+    for (const auto& entry : std::filesystem::directory_iterator(descriptors, gone)) {
+      const std::string text = link_text(entry.path().string());
+      struct stat st {};
+      if (text.starts_with(dir.name() + "/") && text.ends_with(" (deleted)") &&
+          ::stat(entry.path().c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+          static_cast<std::uint64_t>(st.st_size) >= size) {
+        return {entry.path().string(), false};
+      }
+    }
+#endif
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
   return {};
@@ -492,6 +549,162 @@ TEST(OutputFile, FullFileSystemLeavesTheOldOutputAsItWas) {
 #endif
 }
 
+#ifndef _WIN32
+// Runs `script` with bash in `dir`, without a namespace of its own; FLOVERAN
+// names the tool. Its exit status.
+int run_script(const TempDir& dir, const std::string& script) {
+  write_file(dir.file("script.sh"), script);
+  const int status =
+      std::system(("cd '" + dir.path.string() + "' && FLOVERAN='" + FLOVERAN_BINARY + "' bash script.sh").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+#endif
+
+// A new file that cannot be made for want of inodes or descriptors is no reason
+// to write an old output in place: the run fails at opening (status 3, the
+// system's reason) and the old output stays as it was.
+TEST(OutputFile, NewFileThatCannotBeMadeFailsTheRunAndKeepsTheOldOutput) {
+#ifdef _WIN32
+  GTEST_SKIP() << "no file system without inodes and no descriptor limit to set on Windows";
+#else
+  const struct {
+    const char* name;
+    bool private_mounts;
+    std::string limit;      // what the script does before the run, in box/
+    std::string run_limit;  // what the subshell of the run does first
+    std::string reason;
+  } cases[] = {
+      {"no_inode_left", true,
+       "mount -t tmpfs -o size=8m,nr_inodes=16 floveran-test box || exit 97\n"
+       "printf 'old table, to be kept\\r\\n' > box/out.txt\n"
+       "chmod 640 box/out.txt\n"
+       "i=0; while [ $i -lt 100 ] && : 2> /dev/null > box/fill$i; do i=$((i + 1)); done\n",
+       "", "No space left on device"},
+      // Descriptors 0 to 4 for standard input, output and error, the input and
+      // the old output, whatever the test runner left open above 2.
+      {"no_descriptor_left", false,
+       "printf 'old table, to be kept\\r\\n' > box/out.txt\n"
+       "chmod 640 box/out.txt\n",
+       "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; ulimit -n 5; ", "Too many open files"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_file(dir.file("in.txt"), kHeader + kRecord);
+    std::filesystem::create_directory(dir.file("box"));
+    const std::string script = "set -u\n" + c.limit +
+                               "cd box\n"
+                               "(" +
+                               c.run_limit +
+                               "exec \"$FLOVERAN\" ../in.txt out.txt) > ../console.txt 2> ../errors.txt\n"
+                               "echo $? > ../status.txt\n"
+                               "ls -A | grep -v '^fill' > ../listing.txt\n"
+                               "cp -p out.txt ../after.txt\n";
+    const int status = c.private_mounts ? run_with_private_mounts(dir, script) : run_script(dir, script);
+    if (status == -1 || status == 97) {
+      GTEST_SKIP() << "no file system without inodes: neither `unshare -m` nor `unshare -m -U -r` with a tmpfs "
+                      "mount works here";
+    }
+    ASSERT_EQ(status, 0) << c.name;
+    EXPECT_EQ(read_file(dir.file("status.txt")), "3\n") << c.name;
+    EXPECT_EQ(read_file(dir.file("console.txt")), crlf(kBanner + "error opening file out.txt\n")) << c.name;
+    EXPECT_EQ(read_file(dir.file("errors.txt")), "floveran: cannot open the output \"out.txt\": " + c.reason + "\n")
+        << c.name;
+    EXPECT_EQ(read_file(dir.file("listing.txt")), "out.txt\n") << c.name;
+    EXPECT_EQ(read_file(dir.file("after.txt")), kOldTable) << c.name;
+    EXPECT_EQ(mode_of(dir.file("after.txt")), 0640u) << c.name;
+  }
+#endif
+}
+
+// An old output in the lower layer of an overlay file system (whose layers lie
+// on file systems of their own) has another device number than new files
+// beside it, and is replaced all the same: a failed run leaves it as it was, a
+// successful one replaces it, and the lower layer keeps its own file.
+TEST(OutputFile, OldOutputInTheLowerLayerOfAnOverlayIsReplaced) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no overlay file system";
+#else
+  TempDir dir;
+  write_file(dir.file("in.txt"), kSmallTable);
+  write_file(dir.file("bad.txt"), "T\n");
+  for (const char* folder : {"lower", "upper", "merged"}) std::filesystem::create_directory(dir.file(folder));
+  const int status = run_with_private_mounts(
+      dir,
+      "set -u\n"
+      "mount -t tmpfs floveran-test lower || exit 97\n"
+      "mount -t tmpfs floveran-test upper || exit 97\n"
+      "mkdir upper/changes upper/work\n"
+      "printf 'old table, to be kept\\r\\n' > lower/out.txt\n"
+      "chmod 640 lower/out.txt\n"
+      "mount -t overlay floveran-test -o lowerdir=lower,upperdir=upper/changes,workdir=upper/work merged || exit 97\n"
+      "[ \"$(stat -c %d merged/out.txt)\" != \"$(stat -c %d merged)\" ] || exit 96\n"
+      "cd merged\n"
+      "\"$FLOVERAN\" ../bad.txt out.txt > /dev/null 2> ../errors_failed.txt\n"
+      "echo $? > ../status_failed.txt\n"
+      "cp -p out.txt ../after_failed.txt\n"
+      "\"$FLOVERAN\" ../in.txt out.txt > ../console.txt 2> ../errors.txt\n"
+      "echo $? > ../status.txt\n"
+      "cp -p out.txt ../after.txt\n"
+      "ls -A > ../listing.txt\n"
+      "cp -p ../lower/out.txt ../lower_after.txt\n");
+  if (status == -1 || status == 97) {
+    GTEST_SKIP() << "no overlay file system: neither `unshare -m` nor `unshare -m -U -r` with an overlay mount "
+                    "works here";
+  }
+  if (status == 96) GTEST_SKIP() << "the overlay gives its lower files the device number of new files here";
+  ASSERT_EQ(status, 0);
+  EXPECT_EQ(read_file(dir.file("status_failed.txt")), "2\n");
+  EXPECT_EQ(read_file(dir.file("errors_failed.txt")),
+            "floveran: cannot read the input \"../bad.txt\": line 2 is missing\n");
+  EXPECT_EQ(read_file(dir.file("after_failed.txt")), kOldTable);
+  EXPECT_EQ(read_file(dir.file("status.txt")), "0\n");
+  EXPECT_EQ(read_file(dir.file("errors.txt")), "");
+  std::string table = kSmallTableConverted;
+  table.replace(table.find("from_in.txt"), 11, "from_../in.txt");
+  EXPECT_EQ(read_file(dir.file("after.txt")), table);
+  EXPECT_EQ(mode_of(dir.file("after.txt")), 0640u);
+  EXPECT_EQ(read_file(dir.file("listing.txt")), "out.txt\n");
+  EXPECT_EQ(read_file(dir.file("lower_after.txt")), kOldTable);
+#endif
+}
+
+// A table beyond the file-size limit of the process (ulimit -f) fails its write,
+// as on a full disk: status 3, "File too large", and nothing left of it.
+TEST(OutputFile, FileSizeLimitIsAWriteFailure) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no file-size limit of a process";
+#else
+  for (const bool old_output : {false, true}) {
+    const std::string label = old_output ? "over an old output" : "new output";
+    TempDir dir;
+    write_file(dir.file("in.txt"), kHeader + repeated(kRecord, kManyRecords));
+    std::filesystem::create_directory(dir.file("box"));
+    FileState before;
+    if (old_output) {
+      write_file(dir.file("box/out.txt"), kOldTable);
+      before = state_of(dir.file("box/out.txt"));
+    }
+    ASSERT_EQ(run_script(dir,
+                         "ulimit -f 512\n"
+                         "cd box\n"
+                         "\"$FLOVERAN\" ../in.txt out.txt > ../console.txt 2> ../errors.txt\n"
+                         "echo $? > ../status.txt\n"),
+              0)
+        << label;
+    EXPECT_EQ(read_file(dir.file("status.txt")), "3\n") << label;
+    EXPECT_EQ(read_file(dir.file("console.txt")), crlf(kBanner + "2 columns \nerror writing file out.txt\n")) << label;
+    EXPECT_EQ(read_file(dir.file("errors.txt")), "floveran: cannot write the output \"out.txt\": File too large\n")
+        << label;
+    if (old_output) {
+      expect_untouched(before, dir.file("box/out.txt"), label);
+      EXPECT_EQ(folder_contents(dir.file("box")), Names{"out.txt"}) << label;
+    } else {
+      EXPECT_EQ(folder_contents(dir.file("box")), Names{}) << label;
+    }
+  }
+#endif
+}
+
 // ---------------------------------------------------------------- interrupts ---
 
 // Interrupts a run in the middle of its table, over an old output or none: the
@@ -511,13 +724,15 @@ bool interrupted_run_leaves_no_trace(Interrupt interrupt, bool old_output) {
   FedRun run(dir, "out.txt");
   EXPECT_TRUE(run.feed(kHeader + repeated(kRecord, kManyRecords))) << label;
   // The table is being written: a block of it is out, the input is still open.
-  const std::string replacement = wait_for_replacement(dir, "out.txt", 256 * 1024);
-  EXPECT_NE(replacement, "") << label;
-  if (replacement.empty()) return true;
+  const TableBeingWritten table = wait_for_table(run, dir, "out.txt", 256 * 1024);
+  EXPECT_NE(table.path, "") << label;
+  if (table.path.empty()) return true;
+  EXPECT_EQ(table.named, !makes_unnamed_files(dir)) << label << ": named while incomplete";
+  EXPECT_EQ(has_hidden_file(dir, "out.txt"), table.named) << label;
 #ifdef _WIN32
-  EXPECT_NE(attributes_of(replacement) & FILE_ATTRIBUTE_HIDDEN, 0u) << label << ": shown while incomplete";
+  EXPECT_NE(attributes_of(table.path) & FILE_ATTRIBUTE_HIDDEN, 0u) << label << ": shown while incomplete";
 #else
-  EXPECT_EQ(mode_of(replacement), 0600u) << label << ": readable by others while incomplete";
+  EXPECT_EQ(mode_of(table.path), 0600u) << label << ": readable by others while incomplete";
 #endif
   if (!run.interrupt(interrupt)) return false;
   const ToolRun ended = run.finish();
@@ -567,7 +782,7 @@ TEST(OutputFile, InterruptsIgnoredAtTheStartStayIgnored) {
   TempDir dir;
   FedRun run(dir, "out.txt", {.ignore_interrupts = true});
   EXPECT_TRUE(run.feed(kHeader + repeated(kRecord, kManyRecords)));
-  ASSERT_NE(wait_for_replacement(dir, "out.txt", 256 * 1024), "");
+  ASSERT_NE(wait_for_table(run, dir, "out.txt", 256 * 1024).path, "");
   EXPECT_TRUE(run.interrupt(kCtrlC, true));
 #ifndef _WIN32
   run.interrupt(SIGHUP, true);
@@ -580,6 +795,190 @@ TEST(OutputFile, InterruptsIgnoredAtTheStartStayIgnored) {
   EXPECT_TRUE(read_file(dir.file("out.txt")) == converted_header(run.input_name()) + repeated(kRow, kManyRecords + 1));
   EXPECT_EQ(folder_contents(dir.path), (Names{"out.txt"}));
 }
+
+#if defined(__linux__)
+// The signals that end a process unless it catches them, which a run catches
+// like the interrupts: it removes what it wrote, writes the note, and ends by
+// the same signal. Where the table is written to a named hidden file (the shim
+// makes every file system one without unnamed files) and where it has no name.
+TEST(OutputFile, UncaughtSignalsEndTheRunLikeInterruptsAndLeaveNoTrace) {
+  // SIGQUIT would leave a core file in the folder.
+  const struct rlimit no_core { 0, 0 };
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &no_core), 0);
+  std::vector<std::pair<std::string, std::vector<std::string>>> ways = {{"unnamed where possible", {}}};
+#ifdef FLOVERAN_NO_UNNAMED_FILES_SHIM
+  ways.push_back({"named", {"LD_PRELOAD=" FLOVERAN_NO_UNNAMED_FILES_SHIM}});
+#endif
+  for (const auto& [way, environment] : ways) {
+    for (const int signal_number : {SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2}) {
+      const std::string label = std::string(strsignal(signal_number)) + ", " + way;
+      TempDir dir;
+      write_file(dir.file("out.txt"), kOldTable);
+      const FileState before = state_of(dir.file("out.txt"));
+      FedRun run(dir, "out.txt", {.environment = environment});
+      EXPECT_TRUE(run.feed(kHeader + repeated(kRecord, kManyRecords))) << label;
+      const TableBeingWritten table = wait_for_table(run, dir, "out.txt", 256 * 1024);
+      ASSERT_NE(table.path, "") << label;
+      EXPECT_EQ(table.named, environment.empty() ? !makes_unnamed_files(dir) : true) << label;
+      EXPECT_TRUE(run.interrupt(signal_number)) << label;
+      const ToolRun ended = run.finish();
+      EXPECT_EQ(ended.signal, signal_number) << label;
+      EXPECT_EQ(ended.errors, "floveran: conversion interrupted, nothing was written to out.txt\n") << label;
+      expect_untouched(before, dir.file("out.txt"), label);
+      EXPECT_EQ(folder_contents(dir.path), (Names{"out.txt"})) << label;
+    }
+  }
+}
+
+// SIGKILL, which no process can catch, and the signals a run catches, at random
+// moments while the table is written: the folder holds what it held before, and
+// no hidden file, where the table is written to a file without a name (Linux).
+TEST(OutputFile, KillAtRandomMomentsLeavesNoHiddenFile) {
+  {
+    TempDir probe;
+    if (!makes_unnamed_files(probe)) {
+      GTEST_SKIP() << "the temporary folder's file system makes no files without a name (O_TMPFILE): a SIGKILL "
+                      "leaves the hidden file there";
+    }
+  }
+  const struct rlimit no_core { 0, 0 };
+  ASSERT_EQ(::setrlimit(RLIMIT_CORE, &no_core), 0);
+  std::mt19937 random(20261213);
+  const int signals[] = {SIGKILL, SIGKILL, SIGKILL, SIGQUIT, SIGALRM, SIGUSR1, SIGINT, SIGTERM};
+  for (int round = 0; round < 24; ++round) {
+    const int signal_number = signals[random() % std::size(signals)];
+    const bool old_output = random() % 2 == 0;
+    const int delay = static_cast<int>(random() % 300);
+    const std::string label =
+        "round " + std::to_string(round) + ": " + strsignal(signal_number) + " after " + std::to_string(delay) + " ms";
+    TempDir dir;
+    FileState before;
+    if (old_output) {
+      write_file(dir.file("out.txt"), kOldTable);
+      before = state_of(dir.file("out.txt"));
+    }
+    FedRun run(dir, "out.txt");
+    std::thread feeder([&run] { run.feed(kHeader + repeated(kRecord, 4 * kManyRecords)); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+    EXPECT_TRUE(run.interrupt(signal_number)) << label;
+    feeder.join();
+    const ToolRun ended = run.finish();
+    EXPECT_EQ(ended.signal, signal_number) << label;
+    if (old_output) {
+      expect_untouched(before, dir.file("out.txt"), label);
+      EXPECT_EQ(folder_contents(dir.path), (Names{"out.txt"})) << label;
+    } else {
+      EXPECT_EQ(folder_contents(dir.path), Names{}) << label;
+    }
+  }
+}
+
+// Once the complete table has taken its name, the run has succeeded: an
+// interrupt then waits until "fertig.." is written, and the run ends with
+// status 0. The console is a pipe the test fills, so that the run stops at
+// "fertig.." right behind the rename, until the test has sent the interrupt.
+TEST(OutputFile, InterruptAfterTheTableTookItsNameWaitsForTheEnd) {
+  for (const int signal_number : {SIGINT, SIGTERM, SIGQUIT}) {
+    const std::string label = strsignal(signal_number);
+    const struct rlimit no_core { 0, 0 };
+    ASSERT_EQ(::setrlimit(RLIMIT_CORE, &no_core), 0);
+    TempDir dir;
+    write_file(dir.file("out.txt"), kOldTable);
+    int console[2];
+    ASSERT_EQ(::pipe2(console, O_CLOEXEC), 0);
+    // A writer of its own, which does not wait, fills the pipe; the tool's waits.
+    const int filler = ::open(("/proc/self/fd/" + std::to_string(console[1])).c_str(), O_WRONLY | O_NONBLOCK);
+    ASSERT_GE(filler, 0);
+    const int watch = ::inotify_init1(IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(::inotify_add_watch(watch, dir.path.c_str(), IN_MOVED_TO), 0);
+    FedRun run(dir, "out.txt", {.stdout_handle = console[1]});
+    ::close(console[1]);
+    EXPECT_TRUE(run.feed(kHeader + repeated(kRecord, 1000))) << label;
+    std::string shown;
+    char block[4096];
+    const std::string columns = crlf(kBanner + "2 columns \n");
+    while (shown.size() < columns.size()) {
+      pollfd ready{console[0], POLLIN, 0};
+      ASSERT_EQ(::poll(&ready, 1, 60000), 1) << label;
+      const ssize_t n = ::read(console[0], block, sizeof block);
+      ASSERT_GT(n, 0) << label;
+      shown.append(block, static_cast<std::size_t>(n));
+    }
+    EXPECT_EQ(shown, columns) << label;
+    const std::string fill(4096, '#');
+    std::size_t filled = 0;
+    for (ssize_t n; (n = ::write(filler, fill.data(), fill.size())) > 0;) filled += static_cast<std::size_t>(n);
+    run.close_feed();
+    // The table takes the name out.txt.
+    bool renamed = false;
+    while (!renamed) {
+      pollfd ready{watch, POLLIN, 0};
+      ASSERT_EQ(::poll(&ready, 1, 60000), 1) << label;
+      alignas(inotify_event) char events[4096];
+      const ssize_t n = ::read(watch, events, sizeof events);
+      ASSERT_GT(n, 0) << label;
+      for (ssize_t at = 0; at < n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(events + at);
+        if (event->len > 0 && std::string(event->name) == "out.txt") renamed = true;
+        at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      }
+    }
+    EXPECT_TRUE(run.interrupt(signal_number)) << label;
+    ::close(filler);
+    shown.clear();
+    for (ssize_t n; (n = ::read(console[0], block, sizeof block)) > 0;)
+      shown.append(block, static_cast<std::size_t>(n));
+    ::close(console[0]);
+    ::close(watch);
+    const ToolRun ended = run.finish();
+    EXPECT_EQ(ended.status, 0) << label;
+    EXPECT_EQ(ended.signal, 0) << label;
+    EXPECT_EQ(ended.errors, "") << label;
+    EXPECT_EQ(shown, std::string(filled, '#') + crlf("fertig..\n")) << label;
+    EXPECT_TRUE(read_file(dir.file("out.txt")) == converted_header(run.input_name()) + repeated(kRow, 1000)) << label;
+    EXPECT_EQ(folder_contents(dir.path), (Names{"out.txt"})) << label;
+  }
+}
+
+// Interrupts at random moments around the end of runs: a run that ends by the
+// interrupt leaves the old output as it was, and one whose table took the name
+// ends with status 0 and "fertig..".
+TEST(OutputFile, InterruptsAroundTheEndEitherKeepTheOldOutputOrSucceed) {
+  std::mt19937 random(1312);
+  TempDir dir;
+  const std::string table = kHeader + repeated(kRecord, kManyRecords / 4);
+  write_file(dir.file("in.txt"), table);
+  const std::string converted = converted_header("in.txt") + repeated(kRow, kManyRecords / 4);
+  // How long a run takes here.
+  const auto started = std::chrono::steady_clock::now();
+  ASSERT_EQ(run_tool(dir, {"in.txt", "out.txt"}).status, 0);
+  const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - started);
+  int succeeded = 0;
+  int interrupted = 0;
+  for (int round = 0; round < 60; ++round) {
+    write_file(dir.file("out.txt"), kOldTable);
+    const auto delay = std::chrono::microseconds(random() % static_cast<std::uint64_t>(took.count() * 3 / 2 + 1));
+    const std::string label = "round " + std::to_string(round) + ", after " + std::to_string(delay.count()) + " us";
+    const StartedTool tool = start_tool(dir, {"in.txt", "out.txt"});
+    std::this_thread::sleep_for(delay);
+    ::kill(tool.pid, SIGINT);
+    const ToolRun ended = finish_tool(tool);
+    const std::string output = read_file(dir.file("out.txt"));
+    if (ended.status == 0) {
+      ++succeeded;
+      EXPECT_TRUE(output == converted) << label;
+      EXPECT_TRUE(ended.console.ends_with(crlf("fertig..\n"))) << label;
+    } else {
+      ++interrupted;
+      EXPECT_EQ(ended.signal, SIGINT) << label;
+      EXPECT_TRUE(output == kOldTable) << label << ": ended by the interrupt after the table took the name";
+    }
+    EXPECT_EQ(folder_contents(dir.path), (Names{"in.txt", "out.txt"})) << label;
+  }
+  std::cout << succeeded << " runs completed, " << interrupted << " interrupted\n";
+}
+#endif
 
 // ---------------------------------------------------------------- permissions ---
 
@@ -717,6 +1116,9 @@ TEST(OutputFile, RightsOfTheUserDecideAtOpeningTime) {
   }
 #else
   const bool root = ::geteuid() == 0;
+  if (root && tool_for_every_user().empty()) {
+    GTEST_SKIP() << "the temporary folder is out of reach of the user nobody, who would run the tool";
+  }
   const auto give_to_runner = [root](const std::string& path) {
     if (root) {
       ASSERT_EQ(::lchown(path.c_str(), kNobody, kNobody), 0) << path;
@@ -730,14 +1132,16 @@ TEST(OutputFile, RightsOfTheUserDecideAtOpeningTime) {
     bool owned_by_root;       // box and box/out.txt belong to root, not to the runner
     mode_t old_mode;
     int status;
-    bool written;   // the table is under box/out.txt
-    bool in_place;  // the same file as before holds it
+    bool written;        // the table is under box/out.txt
+    bool in_place;       // the same file as before holds it
+    const char* reason;  // why it is written in place
   } cases[] = {
-      {"read_only_old_output", false, "755", true, false, 0444, 3, false, false},
-      {"new_output_in_a_read_only_folder", false, "555", false, false, 0, 3, false, false},
-      {"old_output_in_a_read_only_folder", false, "555", true, false, 0644, 0, true, true},
-      {"old_output_of_root_in_a_sticky_folder", true, "1777", true, true, 0666, 0, true, true},
-      {"old_output_of_root_in_a_shared_folder", true, "777", true, true, 0666, 0, true, false},
+      {"read_only_old_output", false, "755", true, false, 0444, 3, false, false, ""},
+      {"new_output_in_a_read_only_folder", false, "555", false, false, 0, 3, false, false, ""},
+      {"old_output_in_a_read_only_folder", false, "555", true, false, 0644, 0, true, true, "Permission denied"},
+      {"old_output_of_root_in_a_sticky_folder", true, "1777", true, true, 0666, 0, true, true,
+       "Operation not permitted"},
+      {"old_output_of_root_in_a_shared_folder", true, "777", true, true, 0666, 0, true, false, ""},
   };
   for (const auto& c : cases) {
     if (c.only_as_root && !root) continue;
@@ -763,6 +1167,10 @@ TEST(OutputFile, RightsOfTheUserDecideAtOpeningTime) {
       EXPECT_EQ(run.console, crlf(kBanner + "error opening file box/out.txt\n")) << c.name;
     } else {
       EXPECT_EQ(run.console, kSmallTableConsole) << c.name;
+      EXPECT_EQ(run.errors, c.in_place ? in_place_note("box/out.txt", std::string("a new file cannot take its name (") +
+                                                                          c.reason + ")")
+                                       : "")
+          << c.name;
     }
     if (c.written) {
       EXPECT_EQ(read_file(output), kSmallTableConverted) << c.name;
@@ -877,15 +1285,20 @@ TEST(OutputFile, SymbolicLinkStaysAndTheFileItLeadsToIsReplaced) {
 }
 
 // Replacing one name of a file with several would part it from the others: it
-// is written in place, as a plain open for writing does, also when the run then
-// fails.
+// is written in place, and standard error says so. It is cut only when the
+// first block of the table goes out: a run that fails before leaves it as it was.
 TEST(OutputFile, OutputWithSeveralNamesIsWrittenInPlace) {
   const struct {
     const char* name;
     std::string table;
     int status;
     std::string output;
-  } cases[] = {{"complete_run", kSmallTable, 0, kSmallTableConverted}, {"rejected_input_empties_it", "T\n", 2, ""}};
+    std::string errors;  // behind the note
+  } cases[] = {
+      {"complete_run", kSmallTable, 0, kSmallTableConverted, ""},
+      {"rejected_input_leaves_it_as_it_was", "T\n", 2, kOldTable,
+       "floveran: cannot read the input \"in.txt\": line 2 is missing\n"},
+  };
   for (const auto& c : cases) {
     TempDir dir;
     write_file(dir.file("in.txt"), c.table);
@@ -894,6 +1307,7 @@ TEST(OutputFile, OutputWithSeveralNamesIsWrittenInPlace) {
     const std::uint64_t number = file_number(dir.file("out.txt"));
     const ToolRun run = run_tool(dir, {"in.txt", "out.txt"});
     EXPECT_EQ(run.status, c.status) << c.name;
+    EXPECT_EQ(run.errors, in_place_note("out.txt", "it has 2 names (hard links)") + c.errors) << c.name;
     EXPECT_EQ(read_file(dir.file("out.txt")), c.output) << c.name;
     EXPECT_EQ(read_file(dir.file("other.txt")), c.output) << c.name;
     EXPECT_EQ(file_number(dir.file("out.txt")), number) << c.name;
@@ -920,7 +1334,8 @@ TEST(OutputFile, InterruptOfAnOutputWrittenInPlaceSaysItIsIncomplete) {
   EXPECT_TRUE(run.interrupt(interrupt));
   const ToolRun ended = run.finish();
   EXPECT_EQ(ended.signal, ending_of(interrupt));
-  EXPECT_EQ(ended.errors, "floveran: conversion interrupted, the table written to out.txt is incomplete\n");
+  EXPECT_EQ(ended.errors, in_place_note("out.txt", "it has 2 names (hard links)") +
+                              "floveran: conversion interrupted, the table written to out.txt is incomplete\n");
   const std::string written = read_file(dir.file("other.txt"));
   EXPECT_GE(written.size(), 256u * 1024);
   EXPECT_TRUE(written.starts_with(converted_header(run.input_name()) + kRow));
@@ -948,7 +1363,8 @@ TEST(OutputFile, FileMountedOnItsOwnIsWrittenInPlace) {
   }
   ASSERT_EQ(status, 0);
   EXPECT_EQ(read_file(dir.file("status.txt")), "0\n");
-  EXPECT_EQ(read_file(dir.file("errors.txt")), "");
+  EXPECT_EQ(read_file(dir.file("errors.txt")),
+            in_place_note("mounted.txt", "a new file cannot take its name (Device or resource busy)"));
   EXPECT_EQ(read_file(dir.file("console.txt")), kSmallTableConsole);
   EXPECT_EQ(read_file(dir.file("out.txt")), kSmallTableConverted);
   EXPECT_EQ(read_file(dir.file("listing.txt")),
@@ -1033,6 +1449,62 @@ TEST(OutputFile, PipesAFifoAndStandardOutputAreWrittenDirectly) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.console, kSmallTableConsole);
   EXPECT_EQ(folder_contents(dir.path), (Names{"fifo", "in.txt"}));
+#endif
+}
+
+// The names of the descriptors of a process stand for those descriptors: the
+// table is written to the descriptor itself, at its position, appended where it
+// appends, and the file it reaches is neither replaced nor cut. /dev/stdout
+// shares its descriptor with the console, as it does when standard output is a
+// pipe: the table goes out when the output is closed, between the progress marks
+// and the closing message.
+TEST(OutputFile, DescriptorNamesWriteTheDescriptorTheyName) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no names for the descriptors of a process";
+#else
+  const std::string mixed = crlf(kBanner + "2 columns \n\nmonth 1/2000 .") + kSmallTableConverted + crlf("fertig..\n");
+  const std::string log = "log line\n";
+  const struct {
+    const char* name;
+    std::string command;  // behind the tool and in.txt
+    int status;
+    std::string log;      // log.txt afterwards
+    std::string console;  // console.txt afterwards
+    std::string errors;   // errors.txt afterwards
+  } cases[] = {
+      {"stdout_appended", "/dev/stdout >> log.txt 2> errors.txt", 0, log + mixed, "", ""},
+      {"stdout_cut_by_the_shell", "/dev/stdout > log.txt 2> errors.txt", 0, mixed, "", ""},
+      {"dev_fd_appended", "/dev/fd/3 3>> log.txt > console.txt 2> errors.txt", 0, log + kSmallTableConverted,
+       kSmallTableConsole, ""},
+      {"proc_self_fd_appended", "/proc/self/fd/3 3>> log.txt > console.txt 2> errors.txt", 0,
+       log + kSmallTableConverted, kSmallTableConsole, ""},
+      {"stderr_appended", "/dev/stderr 2>> log.txt > console.txt", 0, log + kSmallTableConverted, kSmallTableConsole,
+       ""},
+      {"descriptor_not_open", "/dev/fd/7 > console.txt 2> errors.txt", 3, log,
+       crlf(kBanner + "error opening file /dev/fd/7\n"),
+       "floveran: cannot open the output \"/dev/fd/7\": Bad file descriptor\n"},
+      {"input_appended_to", "/dev/fd/3 3>> in.txt > console.txt 2> errors.txt", 3, log,
+       crlf(kBanner + "error opening file /dev/fd/3\n"),
+       "floveran: cannot open the output \"/dev/fd/3\": the output is the input file\n"},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    write_file(dir.file("in.txt"), kSmallTable);
+    write_file(dir.file("log.txt"), log);
+    write_file(dir.file("console.txt"), "");
+    write_file(dir.file("errors.txt"), "");
+    const std::uint64_t number = file_number(dir.file("log.txt"));
+    ASSERT_EQ(run_script(dir, "\"$FLOVERAN\" in.txt " + c.command + "\necho $? > status.txt\n"), 0) << c.name;
+    EXPECT_EQ(read_file(dir.file("status.txt")), std::to_string(c.status) + "\n") << c.name;
+    EXPECT_EQ(read_file(dir.file("log.txt")), c.log) << c.name;
+    EXPECT_EQ(file_number(dir.file("log.txt")), number) << c.name << ": replaced";
+    EXPECT_EQ(read_file(dir.file("console.txt")), c.console) << c.name;
+    EXPECT_EQ(read_file(dir.file("errors.txt")), c.errors) << c.name;
+    EXPECT_EQ(read_file(dir.file("in.txt")), kSmallTable) << c.name;
+    EXPECT_EQ(folder_contents(dir.path),
+              (Names{"console.txt", "errors.txt", "in.txt", "log.txt", "script.sh", "status.txt"}))
+        << c.name;
+  }
 #endif
 }
 

@@ -68,7 +68,7 @@ struct ToolOptions {
   bool ignore_interrupts = false;             // started with interrupts ignored: SIGINT and SIGHUP, as by
                                               // nohup; on Windows Ctrl-C, as for a new process group
   bool unprivileged = false;                  // run as user and group nobody when the tests run as root
-                                              // (POSIX systems only)
+                                              // (POSIX systems only), from tool_for_every_user
   std::vector<std::string> environment = {};  // NAME=VALUE settings added to the tool's environment
   std::vector<int> closed = {};               // standard streams (0, 1, 2) the tool is started without,
                                               // as by <&- and 2>&- (POSIX systems only)
@@ -232,13 +232,35 @@ inline ToolRun finish_tool(const StartedTool& started) {
 // The user a test runs the tool as when it must lack the rights of root.
 inline constexpr uid_t kNobody = 65534;
 
+// The tool where that user can start it: a copy in a temporary folder of its own
+// that every user may enter, since the build folder may lie in one that only its
+// owner enters (a checkout under /root, or a home folder of mode 0700). Made once
+// per test program and removed at its end; empty when the temporary folder is
+// out of that user's reach too.
+inline const std::string& tool_for_every_user() {
+  static const TempDir folder;
+  static const std::string path = [] {
+    std::error_code failed;
+    const std::filesystem::path copy = folder.path / "floveran";
+    std::filesystem::copy_file(FLOVERAN_BINARY, copy, failed);
+    if (failed || ::chmod(folder.path.c_str(), 0755) != 0 || ::chmod(copy.c_str(), 0755) != 0) return std::string();
+    for (std::filesystem::path up = folder.path.parent_path(); !up.empty(); up = up.parent_path()) {
+      struct stat st {};
+      if (::stat(up.c_str(), &st) != 0 || (st.st_mode & S_IXOTH) == 0) return std::string();
+      if (up == up.root_path()) break;
+    }
+    return copy.string();
+  }();
+  return path;
+}
+
 inline StartedTool start_tool(const TempDir& dir, const std::vector<std::string>& arguments,
                               const ToolOptions& options = {}) {
   StartedTool started{-1, dir.file(".console"), dir.file(".errors"), options.stdout_handle < 0};
   const std::string& console_file = started.console_file;
   const std::string& errors_file = started.errors_file;
   std::vector<char*> argv;
-  std::string program = FLOVERAN_BINARY;
+  std::string program = options.unprivileged && ::geteuid() == 0 ? tool_for_every_user() : FLOVERAN_BINARY;
   argv.push_back(program.data());
   std::vector<std::string> copies = arguments;
   for (std::string& a : copies) argv.push_back(a.data());

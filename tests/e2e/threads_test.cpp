@@ -41,9 +41,11 @@ std::vector<std::string> thread_settings(const Threads& threads) {
   return environment;
 }
 
-// `floveran INPUT out.txt ARGUMENTS` in `dir`; the output is read and removed.
+// `floveran INPUT out.txt ARGUMENTS` in `dir`, into a new file or over an old
+// one; the output is read and removed.
 Outcome run_with(const TempDir& dir, const std::string& input, const Threads& threads,
-                 const std::vector<std::string>& extra_arguments = {}) {
+                 const std::vector<std::string>& extra_arguments = {}, bool over_an_old_output = false) {
+  if (over_an_old_output) write_file(dir.file("out.txt"), "old table\r\n");
   std::vector<std::string> arguments = {input, "out.txt"};
   arguments.insert(arguments.end(), extra_arguments.begin(), extra_arguments.end());
   ToolOptions options;
@@ -381,6 +383,11 @@ TEST_F(LargeTable, CleanGivesTheBytesOfOneThread) {
   EXPECT_EQ(one.status, 0);
   EXPECT_EQ(one.errors, "");
   for (const Threads& threads : kUserChunks) expect_same(one, run_with(*dir_, "in.txt", threads), describe(threads));
+  // A replacement of an old output, whose bytes go on to the disk while the
+  // threads write it.
+  for (const Threads& threads : {Threads{1, 0}, Threads{3, 0}}) {
+    expect_same(one, run_with(*dir_, "in.txt", threads, {}, true), describe(threads) + " over an old output");
+  }
 }
 
 // Harmless irregularities all through it, then a record read on and a word near
