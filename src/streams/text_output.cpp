@@ -16,26 +16,28 @@ constexpr std::size_t kErrorsBlockSize = 1024;
 // the writes (see write_to_file).
 constexpr std::uint64_t kWriteBackStep = 2 * 1024 * 1024;
 
-void allocate_buffer(OutputFields& out, std::size_t capacity) {
-  out.buffer = std::make_unique_for_overwrite<char[]>(capacity);
+// False where there is no memory for it.
+bool allocate_buffer_if_possible(OutputFields& out, std::size_t capacity) {
+  out.buffer.reset(new (std::nothrow) char[capacity]);
+  if (!out.buffer) return false;
   out.capacity = capacity;
   out.used = 0;
+  return true;
+}
+
+void allocate_buffer(OutputFields& out, std::size_t capacity) {
+  if (!allocate_buffer_if_possible(out, capacity)) throw std::bad_alloc();
 }
 
 // A file's buffer: blocks of `block` bytes, and room for what a writer takes at once.
+bool allocate_blocks_if_possible(OutputFields& out, std::size_t block) {
+  out.block = block;
+  return allocate_buffer_if_possible(out, block + kOutputSlack);
+}
+
 void allocate_blocks(OutputFields& out, std::size_t block) {
   out.block = block;
   allocate_buffer(out, block + kOutputSlack);
-}
-
-// The same, false where there is no memory for it.
-bool allocate_blocks_if_possible(OutputFields& out, std::size_t block) {
-  out.buffer.reset(new (std::nothrow) char[block + kOutputSlack]);
-  if (!out.buffer) return false;
-  out.block = block;
-  out.capacity = block + kOutputSlack;
-  out.used = 0;
-  return true;
 }
 
 // A replacement of an existing file sends its bytes on to the disk while the run
