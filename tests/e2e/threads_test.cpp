@@ -255,6 +255,17 @@ std::vector<Line> as_lines(const std::vector<std::string>& texts) {
   return lines;
 }
 
+// The lines of a table that ends in an LF, without their LFs.
+std::vector<Line> lines_of(const std::string& table) {
+  std::vector<std::string> texts;
+  for (std::size_t at = 0; at < table.size();) {
+    const std::size_t lf = table.find('\n', at);
+    texts.push_back(table.substr(at, lf - at));
+    at = lf + 1;
+  }
+  return as_lines(texts);
+}
+
 // ------------------------------------------------------------------ small tables
 
 struct IrregularCase {
@@ -393,14 +404,7 @@ TEST_F(LargeTable, CleanGivesTheBytesOfOneThread) {
 // Harmless irregularities all through it, then a record read on and a word near
 // its end, where one thread takes over; and the same through a pipe.
 TEST_F(LargeTable, IrregularitiesNearTheEndAndThroughAPipe) {
-  const std::string table = read_file(dir_->file("in.txt"));
-  std::vector<std::string> texts;
-  for (std::size_t at = 0; at < table.size();) {
-    const std::size_t lf = table.find('\n', at);
-    texts.push_back(table.substr(at, lf - at));
-    at = lf + 1;
-  }
-  std::vector<Line> lines = as_lines(texts);
+  std::vector<Line> lines = lines_of(read_file(dir_->file("in.txt")));
   std::mt19937_64 random(3);
   for (int t = 0; t < 300; ++t) {
     for (Irregularity kind :
@@ -428,14 +432,7 @@ TEST_F(LargeTable, IrregularitiesNearTheEndAndThroughAPipe) {
 // every 1,000th value, and now and then a value whose text goes on or that is too
 // large. Standard error is the same on every thread count.
 TEST_F(LargeTable, WhatIsToldAtTheEndComesFromEveryChunkInOrder) {
-  const std::string table = read_file(dir_->file("in.txt"));
-  std::vector<std::string> texts;
-  for (std::size_t at = 0; at < table.size();) {
-    const std::size_t lf = table.find('\n', at);
-    texts.push_back(table.substr(at, lf - at));
-    at = lf + 1;
-  }
-  std::vector<Line> lines = as_lines(texts);
+  std::vector<Line> lines = lines_of(read_file(dir_->file("in.txt")));
   std::mt19937_64 random(5);
   for (std::size_t at = 5; at < lines.size(); at += 20) apply(Irregularity::missing_as_999, lines, at, random, 50);
   for (int t = 0; t < 30; ++t) {
