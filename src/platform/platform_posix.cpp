@@ -1,7 +1,8 @@
 // The file, signal and processor seam on POSIX systems: open, read, write, lseek,
 // fstat and close on raw descriptors, every call retried when a signal interrupts
 // it, and poll to see whether a read would wait; replacements made with O_TMPFILE
-// and linkat on Linux, else mkostemp, and fchmod, fchown and rename; interrupts
+// and linkat on Linux, else mkostemp, and fchmod, fchown and rename, a large
+// replaced file freed by a child process (fork) after the rename; interrupts
 // caught with sigaction, by a handler that does only what a handler may; the processors from sched_getaffinity, the quotas
 // of the control groups and the running processes of /proc on Linux, the
 // processors online elsewhere.
@@ -323,6 +324,75 @@ void pass_on_permissions(int fd, const std::string& target) {
   ::fchmod(fd, mode);
 }
 
+// ---------------------------------------------------------- the replaced file
+
+// When a file loses its last name and no process holds it, the system frees it
+// at once, inside the call that took the name: the rename that puts the new table
+// in its place. For a large file that is the dropping of its cached pages and,
+// on a file system mounted with `discard`, a wait for the device to forget its
+// blocks: 11 ms for 50 MB on ext4 here, a tenth of a run that converts it, which
+// a run into a fresh name does not pay. So a large old output is held open
+// (O_PATH, which needs no right to read it) across the rename, and the last
+// reference to it is handed to a child process that lets go of it while this
+// one ends. The child does nothing but wait for its parent to let go first and
+// close; it holds none of the caller's descriptors, so that nothing waiting on
+// the tool's pipes waits for it, and ends itself right after the file is freed.
+// Wherever a step fails (no descriptor, no process), the file is freed here, as
+// for a small one.
+
+// Below this size the freeing costs less than starting a process (0.2 to 0.4 ms).
+constexpr off_t kFreedInAChild = off_t{8} << 20;
+
+// `target` opened without the right to read it, when it is a regular file of
+// at least kFreedInAChild bytes and the system can free it elsewhere; else -1.
+int hold_large_file(const std::string& target) {
+#if defined(__linux__) && defined(O_PATH)
+  const int fd = ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return -1;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kFreedInAChild) return fd;
+  ::close(fd);
+#else
+  (void)target;
+#endif
+  return -1;
+}
+
+// Closes `held`, after the rename took its last name, in a child process when
+// one can be started; the child waits until this process has closed its own
+// copy (the end of a pipe that this process then closes), so that its close
+// is the last one, where the system frees the file. Only calls that may follow
+// fork in a process with threads (async-signal-safe) run in the child.
+void free_in_a_child(int held) {
+#if defined(__linux__)
+  int ends[2];
+  if (::pipe2(ends, O_CLOEXEC) == 0) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(ends[1]);  // its own copy first, or it would wait for itself
+      const int low = std::min(held, ends[0]), high = std::max(held, ends[0]);
+      // Every other descriptor closed; where close_range is missing (before
+      // Linux 5.9), the standard streams at least.
+      if (low > 0 && ::close_range(0, static_cast<unsigned>(low - 1), 0) != 0) {
+        for (int fd = 0; fd < std::min(low, 3); ++fd) ::close(fd);
+      }
+      if (high > low + 1) ::close_range(static_cast<unsigned>(low + 1), static_cast<unsigned>(high - 1), 0);
+      ::close_range(static_cast<unsigned>(high + 1), ~0u, 0);
+      char byte;
+      while (::read(ends[0], &byte, 1) < 0 && errno == EINTR) {
+      }
+      ::close(held);
+      ::_exit(0);
+    }
+    ::close(ends[0]);
+    ::close(held);  // where the child runs, not the last reference
+    ::close(ends[1]);
+    return;
+  }
+#endif
+  ::close(held);
+}
+
 // ----------------------------------------------------------------- write-back
 
 // The thread that starts the write-back of the ranges of a replacement it is
@@ -508,6 +578,7 @@ SystemError commit_replacement(FileHandle file, Replacement& replacement) {
   if (!named) named = (error = link_unnamed(descriptor(file), replacement.path)) == 0;
   const SystemError closed = close_file(file);
   if (error == 0) error = closed;
+  const int replaced = error == 0 ? hold_large_file(replacement.target) : -1;
   if (error == 0 && ::rename(replacement.path.c_str(), replacement.target.c_str()) != 0) error = errno;
   if (error != 0) {
     if (named) ::unlink(replacement.path.c_str());
@@ -516,6 +587,13 @@ SystemError commit_replacement(FileHandle file, Replacement& replacement) {
   }
   set_removal({});
   replacement = {};
+  if (replaced >= 0) {
+    if (error == 0) {
+      free_in_a_child(replaced);
+    } else {
+      ::close(replaced);  // still named: nothing to free
+    }
+  }
   if (error != 0) ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
   return error;
 }

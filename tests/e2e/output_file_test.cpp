@@ -376,6 +376,67 @@ TEST(OutputFile, SuccessLeavesExactlyTheTableUnderTheName) {
   }
 }
 
+#ifndef _WIN32
+// Whether any process still holds the file (device, inode) that no name leads to
+// any more, as seen through the descriptors of every process.
+bool someone_holds_unnamed(dev_t device, ino_t inode) {
+  std::error_code failed;
+  for (const auto& process : std::filesystem::directory_iterator("/proc", failed)) {
+    std::error_code unreadable;
+    for (const auto& fd : std::filesystem::directory_iterator(process.path() / "fd", unreadable)) {
+      struct stat st {};
+      if (::stat(fd.path().c_str(), &st) == 0 && st.st_dev == device && st.st_ino == inode && st.st_nlink == 0) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+#endif
+
+// A large old output is freed by the system after the rename rather than inside
+// it, by a short-lived process that must let go of it and of every descriptor of
+// the caller; where no process may be started, the tool frees it itself. Either
+// way the run is that of any replacement, and the old file is gone soon after.
+TEST(OutputFile, LargeOldOutputIsFreedOnceReplaced) {
+#ifdef _WIN32
+  GTEST_SKIP() << "the old output is freed by the rename itself on Windows";
+#else
+  const struct {
+    const char* name;
+    bool no_process;
+  } cases[] = {{"freed_by_a_process_of_its_own", false}, {"no_process_may_be_started", true}};
+  for (const auto& c : cases) {
+    if (c.no_process && (::geteuid() != 0 || tool_for_every_user().empty())) {
+      std::cout << "[ skipped  ] " << c.name << ": a limit of processes binds only a user other than root\n";
+      continue;
+    }
+    TempDir dir;
+    ::chmod(dir.path.c_str(), 0777);
+    write_file(dir.file("in.txt"), kSmallTable);
+    write_file(dir.file("out.txt"), std::string(9 << 20, '#'));  // above what is freed by the tool itself
+    if (c.no_process) {
+      ASSERT_EQ(::chown(dir.file("out.txt").c_str(), kLoneUser, kLoneUser), 0);
+    }
+    const struct stat old = stat_of(dir.file("out.txt"));
+    const ToolRun run =
+        run_tool(dir, {"in.txt", "out.txt"}, {.unprivileged = c.no_process, .no_process = c.no_process});
+    EXPECT_EQ(run.status, 0) << c.name;
+    EXPECT_EQ(run.console, kSmallTableConsole) << c.name;
+    EXPECT_EQ(run.errors, "") << c.name;
+    EXPECT_EQ(read_file(dir.file("out.txt")), kSmallTableConverted) << c.name;
+    EXPECT_EQ(folder_contents(dir.path), (Names{"in.txt", "out.txt"})) << c.name;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    bool held = someone_holds_unnamed(old.st_dev, old.st_ino);
+    while (held && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      held = someone_holds_unnamed(old.st_dev, old.st_ino);
+    }
+    EXPECT_FALSE(held) << c.name << ": the old output is still held 10 s after the run";
+  }
+#endif
+}
+
 TEST(OutputFile, NewOutputWithTheLongestNameAFolderTakes) {
   TempDir dir;
   write_file(dir.file("in.txt"), kSmallTable);

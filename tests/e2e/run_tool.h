@@ -25,6 +25,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -69,6 +70,8 @@ struct ToolOptions {
                                               // nohup; on Windows Ctrl-C, as for a new process group
   bool unprivileged = false;                  // run as user and group nobody when the tests run as root
                                               // (POSIX systems only), from tool_for_every_user
+  bool no_process = false;                    // with unprivileged: run as a user of no other process who may
+                                              // have one (RLIMIT_NPROC 1), so that the tool can start none
   std::vector<std::string> environment = {};  // NAME=VALUE settings added to the tool's environment
   std::vector<int> closed = {};               // standard streams (0, 1, 2) the tool is started without,
                                               // as by <&- and 2>&- (POSIX systems only)
@@ -231,6 +234,10 @@ inline ToolRun finish_tool(const StartedTool& started) {
 
 // The user a test runs the tool as when it must lack the rights of root.
 inline constexpr uid_t kNobody = 65534;
+// The user a test runs the tool as when it may start no process: one that owns
+// no other process (no entry in the user database is needed), since the limit
+// counts every process of the user, tests running side by side included.
+inline constexpr uid_t kLoneUser = 65531;
 
 // The tool where that user can start it: a copy in a temporary folder of its own
 // that every user may enter, since the build folder may lie in one that only its
@@ -295,9 +302,13 @@ inline StartedTool start_tool(const TempDir& dir, const std::vector<std::string>
       const std::size_t equals = setting.find('=');
       ::setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
     }
-    if (options.unprivileged && ::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)) {
-      ::_exit(123);
+    if (options.unprivileged && ::geteuid() == 0) {
+      const uid_t user = options.no_process ? kLoneUser : kNobody;
+      const rlimit one{1, 1};
+      if ((options.no_process && ::setrlimit(RLIMIT_NPROC, &one) != 0) || ::setgroups(0, nullptr) != 0 ||
+          ::setgid(user) != 0 || ::setuid(user) != 0) {
+        ::_exit(123);
+      }
     }
     ::execv(argv[0], argv.data());
     ::_exit(122);
