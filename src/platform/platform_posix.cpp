@@ -12,6 +12,9 @@
 #include <pthread.h>
 #include <sched.h>
 #include <sys/stat.h>
+#if defined(__linux__)
+#include <sys/vfs.h>
+#endif
 #include <time.h>
 #include <unistd.h>
 
@@ -338,19 +341,34 @@ void pass_on_permissions(int fd, const std::string& target) {
 // close; it holds none of the caller's descriptors, so that nothing waiting on
 // the tool's pipes waits for it, and ends itself right after the file is freed.
 // Wherever a step fails (no descriptor, no process), the file is freed here, as
-// for a small one.
+// for a small one. Only on the local file systems named below: a network file
+// system (NFS, SMB) or a FUSE one keeps a file that is open when it loses its
+// name under a hidden name of its own (.nfsXXXX, .fuse_hiddenXXXX) until it is
+// closed, a file in the user's folder that a fresh name never shows.
 
 // Below this size the freeing costs less than starting a process (0.2 to 0.4 ms).
 constexpr off_t kFreedInAChild = off_t{8} << 20;
 
+#if defined(__linux__) && defined(O_PATH)
+// The file systems that free a file at its last close without leaving a trace:
+// ext2/3/4, XFS, Btrfs, F2FS and tmpfs (the numbers of linux/magic.h).
+bool frees_quietly(int fd) {
+  struct statfs fs {};
+  if (::fstatfs(fd, &fs) != 0) return false;
+  const auto type = static_cast<unsigned long>(fs.f_type);
+  return type == 0xEF53ul || type == 0x58465342ul || type == 0x9123683Eul || type == 0xF2F52010ul ||
+         type == 0x01021994ul;
+}
+#endif
+
 // `target` opened without the right to read it, when it is a regular file of
-// at least kFreedInAChild bytes and the system can free it elsewhere; else -1.
+// at least kFreedInAChild bytes on a file system that frees it quietly; else -1.
 int hold_large_file(const std::string& target) {
 #if defined(__linux__) && defined(O_PATH)
   const int fd = ::open(target.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0) return -1;
   struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kFreedInAChild) return fd;
+  if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= kFreedInAChild && frees_quietly(fd)) return fd;
   ::close(fd);
 #else
   (void)target;
