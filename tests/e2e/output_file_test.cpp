@@ -407,6 +407,12 @@ TEST(OutputFile, LargeOldOutputIsFreedOnceReplaced) {
     bool no_process;
   } cases[] = {{"freed_by_a_process_of_its_own", false}, {"no_process_may_be_started", true}};
   for (const auto& c : cases) {
+#ifdef FLOVERAN_NO_PROCESS_LIMITS
+    if (c.no_process) {
+      std::cout << "[ skipped  ] " << c.name << ": the sanitizer's runtime needs processes of its own\n";
+      continue;
+    }
+#endif
     if (c.no_process && (::geteuid() != 0 || tool_for_every_user().empty())) {
       std::cout << "[ skipped  ] " << c.name << ": a limit of processes binds only a user other than root\n";
       continue;
