@@ -425,8 +425,14 @@ TEST(OutputFile, LargeOldOutputIsFreedOnceReplaced) {
       ASSERT_EQ(::chown(dir.file("out.txt").c_str(), kLoneUser, kLoneUser), 0);
     }
     const struct stat old = stat_of(dir.file("out.txt"));
-    const ToolRun run =
-        run_tool(dir, {"in.txt", "out.txt"}, {.unprivileged = c.no_process, .no_process = c.no_process});
+    ToolRun run;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+      run = run_tool(dir, {"in.txt", "out.txt"}, {.unprivileged = c.no_process, .no_process = c.no_process});
+      // The same test at another level, run beside this one as the same user,
+      // takes that user's one process: the tool is then not started (122).
+      if (!c.no_process || run.status != 122) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     EXPECT_EQ(run.status, 0) << c.name;
     EXPECT_EQ(run.console, kSmallTableConsole) << c.name;
     EXPECT_EQ(run.errors, "") << c.name;
