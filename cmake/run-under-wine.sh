@@ -14,7 +14,7 @@
 # CR LF, and ctest and the discovery of tests read LF lines. With --bytes nothing
 # is changed: standard input, output and error are the program's own (the README
 # examples and the comparison of console bytes use that). The exit status is the
-# program's.
+# program's; a program that Wine did not start is tried again (see the end).
 #
 # Wine opens files in its server process, so a name such as /dev/fd/63 (a bash
 # process substitution) reaches the descriptors of whoever started the server.
@@ -95,7 +95,19 @@ fi
 if $bytes; then
   exec "$wine" "$@"
 fi
-"$wine" "$@" 2> >(sed -u 's/\r$//' >&2) | sed -u 's/\r$//'
-status=${PIPESTATUS[0]}
-wait
+# A test program always writes to standard output (GoogleTest's first lines), so
+# one that ends with a failure and wrote nothing there was not run: Wine could not
+# start it (a server going away, once in some hundred runs on a loaded machine,
+# with nothing said, WINEDEBUG being -all). That is tried again, twice at most,
+# and said on standard error; a program that wrote anything keeps its status.
+seen=$(mktemp) || exit 2
+trap 'rm -f "$seen"' EXIT
+for attempt in 1 2 3; do
+  "$wine" "$@" 2> >(sed -u 's/\r$//' >&2) | sed -u 's/\r$//' | tee "$seen"
+  status=${PIPESTATUS[0]}
+  wait
+  if [ "$status" -eq 0 ] || [ -s "$seen" ] || [ "$attempt" -eq 3 ]; then break; fi
+  echo "run-under-wine.sh: $1 wrote nothing and ended with status $status, as when Wine cannot start it; trying again" >&2
+  sleep 1
+done
 exit "$status"

@@ -111,9 +111,10 @@ bool cannot_be_replaced(SystemError error);
 // sharing or access error) is tried again for about two seconds, with growing
 // pauses (move_retries, move_waited_ms). On success the interrupts are held from
 // the moment the file takes its name: the run has succeeded (see
-// hold_interrupts_to_the_end). On Linux a replaced file of 8 MiB or more is
-// freed by a child process started for it, which ends itself once it has let go
-// of the file; the caller's descriptors are not held by it.
+// hold_interrupts_to_the_end). On Linux a replaced file of 8 MiB or more on a
+// local file system is freed by a child process started for it, which ends
+// itself once it has let go of the file; the caller's descriptors are not held
+// by it.
 SystemError commit_replacement(FileHandle file, Replacement& replacement);
 // Closes the new file and removes it.
 void discard_replacement(FileHandle file, Replacement& replacement);
